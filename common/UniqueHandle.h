@@ -1,0 +1,38 @@
+// Owners of one Win32 handle type each: closed by the destructor, movable, not copyable.
+#pragma once
+
+#include <windows.h>
+
+#include <utility>
+
+template <typename T, auto Close, T Invalid = T{}>
+class CUniqueResource {
+public:
+    CUniqueResource() noexcept = default;
+    explicit CUniqueResource(T h) noexcept : m_h(h) {}
+    CUniqueResource(CUniqueResource&& other) noexcept : m_h(other.Release()) {}
+    CUniqueResource& operator=(CUniqueResource&& other) noexcept {
+        if (this != &other) Reset(other.Release());
+        return *this;
+    }
+    CUniqueResource(const CUniqueResource&) = delete;
+    CUniqueResource& operator=(const CUniqueResource&) = delete;
+    ~CUniqueResource() { Reset(); }
+
+    T Get() const noexcept { return m_h; }
+    explicit operator bool() const noexcept { return m_h != Invalid; }
+    T Release() noexcept { return std::exchange(m_h, Invalid); }
+    void Reset(T h = Invalid) noexcept {
+        if (m_h != Invalid) Close(m_h);
+        m_h = h;
+    }
+
+private:
+    T m_h = Invalid;
+};
+
+// Kernel objects: mutexes, events, threads, processes.
+using CUniqueHandle = CUniqueResource<HANDLE, &::CloseHandle>;
+// Files from CreateFile, whose failure value is INVALID_HANDLE_VALUE.
+using CUniqueFile = CUniqueResource<HANDLE, &::CloseHandle, INVALID_HANDLE_VALUE>;
+using CUniqueModule = CUniqueResource<HMODULE, &::FreeLibrary>;

@@ -1,0 +1,33 @@
+// CWinApp: the application base class and the module's start-up and termination.
+#pragma once
+
+#include <windows.h>
+
+#include "framework/String.h"
+
+class CWinApp {
+public:
+    explicit CWinApp(const char* pszAppName = nullptr);
+    CWinApp(const CWinApp&) = delete;
+    CWinApp& operator=(const CWinApp&) = delete;
+    virtual ~CWinApp();
+
+    // Instance initialisation after the static objects: the base does nothing more and succeeds.
+    virtual BOOL InitInstance() { return TRUE; }
+    virtual int ExitInstance() { return 0; }
+
+    CString m_strAppName;
+    HINSTANCE m_hInstance = nullptr;
+};
+
+// The application object, or null before it is constructed and after it is destroyed.
+CWinApp* AfxGetApp();
+
+// The module that holds the framework's code (the DLL or EXE it is linked into).
+HINSTANCE AfxGetInstanceHandle();
+
+// Called from the module's entry point: start-up runs the application's
+// InitInstance, termination its ExitInstance. Start-up returns false when
+// InitInstance fails.
+BOOL AfxModuleStartup(HINSTANCE hInstance);
+void AfxModuleTerminate();
