@@ -5,7 +5,9 @@
 
 #include <utility>
 
-template <typename T, auto Close, T Invalid = T{}>
+// The invalid value is an integer: a pointer constant such as INVALID_HANDLE_VALUE
+// cannot be a template argument.
+template <typename T, auto Close, LONG_PTR InvalidValue = 0>
 class CUniqueResource {
 public:
     CUniqueResource() noexcept = default;
@@ -20,19 +22,22 @@ public:
     ~CUniqueResource() { Reset(); }
 
     T Get() const noexcept { return m_h; }
-    explicit operator bool() const noexcept { return m_h != Invalid; }
-    T Release() noexcept { return std::exchange(m_h, Invalid); }
-    void Reset(T h = Invalid) noexcept {
-        if (m_h != Invalid) Close(m_h);
+    explicit operator bool() const noexcept { return m_h != Invalid(); }
+    T Release() noexcept { return std::exchange(m_h, Invalid()); }
+    void Reset(T h = Invalid()) noexcept {
+        if (m_h != Invalid()) Close(m_h);
         m_h = h;
     }
 
 private:
-    T m_h = Invalid;
+    static T Invalid() noexcept { return reinterpret_cast<T>(InvalidValue); }
+
+    T m_h = Invalid();
 };
 
 // Kernel objects: mutexes, events, threads, processes.
 using CUniqueHandle = CUniqueResource<HANDLE, &::CloseHandle>;
 // Files from CreateFile, whose failure value is INVALID_HANDLE_VALUE.
-using CUniqueFile = CUniqueResource<HANDLE, &::CloseHandle, INVALID_HANDLE_VALUE>;
+using CUniqueFile = CUniqueResource<HANDLE, &::CloseHandle, -1>;
 using CUniqueModule = CUniqueResource<HMODULE, &::FreeLibrary>;
+using CUniqueKey = CUniqueResource<HKEY, &::RegCloseKey>;

@@ -1,0 +1,94 @@
+#include "common/Log.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "common/ModulePath.h"
+#include "framework/String.h"
+
+IHostLogSink* volatile g_pHostLogSink = nullptr;
+
+namespace {
+
+const char kSourceName[] = "Zanthor AV for Veltrane";
+const char kDebugLogName[] = "zanthor.debug.log";
+
+LogGates g_gates;
+
+bool IsSet(const int* p) { return p && *p != 0; }
+
+// Worked out once per module, whatever the outcome; thread-safe static initialisation.
+const std::string& DebugLogPath() {
+    static const std::string path = [] {
+        char folder[MAX_PATH];
+        if (!GetModuleDirectory(folder, sizeof folder)) return std::string(kDebugLogName);
+        std::string p = std::string(folder) + kDebugLogName;
+        return p.size() < MAX_PATH ? p : std::string(kDebugLogName);
+    }();
+    return path;
+}
+
+void AppendToDebugFile(const char* pszLine) {
+    FILE* f = std::fopen(DebugLogPath().c_str(), "a+");
+    if (!f) return;
+    std::fprintf(f, "%s\n", pszLine);
+    std::fclose(f);
+}
+
+}  // namespace
+
+void SetLogGates(const LogGates& gates) { g_gates = gates; }
+
+std::string FormatDateTime(const SYSTEMTIME& st, DWORD dwDateFlags, DWORD dwTimeFlags) {
+    std::string prefix;
+    char buffer[512];
+    if (::GetDateFormatA(LOCALE_USER_DEFAULT, dwDateFlags, &st, nullptr, buffer, sizeof buffer) > 0)
+        prefix.append(buffer).append(" ");
+    if (::GetTimeFormatA(LOCALE_USER_DEFAULT, dwTimeFlags, &st, nullptr, buffer, sizeof buffer) > 0)
+        prefix.append(buffer).append(" ");
+    return prefix;
+}
+
+void WriteLog(int /*nKind*/, int nLevel, BOOL /*bTrace*/, const char* pszFormat, ...) {
+    if (!IsSet(g_gates.pLoggingEnabled)) return;
+    CString text;
+    va_list args;
+    va_start(args, pszFormat);
+    text.FormatV(pszFormat, args);
+    va_end(args);
+
+    SYSTEMTIME now;
+    ::GetSystemTime(&now);
+    std::string line = FormatDateTime(now, DATE_SHORTDATE, TIME_FORCE24HOURFORMAT);
+    line.append(text.GetString(), size_t(text.GetLength()));
+
+    if (IHostLogSink* sink = g_pHostLogSink) {
+        sink->Write(1, nLevel, line.c_str(), kSourceName);
+        return;
+    }
+    bool console = g_gates.pConsole && *g_gates.pConsole;
+    if (!console && IsSet(g_gates.pLogDebug)) AppendToDebugFile(line.c_str());
+}
+
+void LogLine(DWORD dwClientAddress, const std::string* pUser, int nLevel, BOOL bTrace, const char* pszText) {
+    if (!IsSet(g_gates.pSessionLoggingCapable) || !IsSet(g_gates.pLoggingEnabled)) return;
+    char address[16];
+    std::snprintf(address, sizeof address, "%u.%u.%u.%u", unsigned(dwClientAddress >> 24) & 0xFF,
+                  unsigned(dwClientAddress >> 16) & 0xFF, unsigned(dwClientAddress >> 8) & 0xFF,
+                  unsigned(dwClientAddress) & 0xFF);
+    const char* user = pUser && !pUser->empty() ? pUser->c_str() : "<system>";
+    CString line;
+    line.Format("%s\t%s\t%010u\t%s%s", address, user, unsigned(::GetCurrentThreadId()), bTrace ? "Debug:\t" : "",
+                pszText ? pszText : "");
+    WriteLog(1, nLevel, bTrace, "%s", line.GetString());
+}
+
+void LogPrintf(DWORD dwClientAddress, const std::string* pUser, int nLevel, BOOL bTrace, const char* pszFormat, ...) {
+    if (!IsSet(g_gates.pSessionLoggingCapable) || !IsSet(g_gates.pLoggingEnabled)) return;
+    CString text;
+    va_list args;
+    va_start(args, pszFormat);
+    text.FormatV(pszFormat, args);
+    va_end(args);
+    LogLine(dwClientAddress, pUser, nLevel, bTrace, text);
+}
