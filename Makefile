@@ -1,5 +1,6 @@
 # Set-up, build, demo and tests. Every target installs what is missing first.
 BUILD_DIR ?= build
+MAKEFLAGS += --no-print-directory
 
 .PHONY: setup build demo test clean
 

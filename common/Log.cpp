@@ -59,7 +59,8 @@ void WriteLog(int /*nKind*/, int nLevel, BOOL /*bTrace*/, const char* pszFormat,
 
     SYSTEMTIME now;
     ::GetSystemTime(&now);
-    std::string line = FormatDateTime(now, DATE_SHORTDATE, TIME_FORCE24HOURFORMAT);
+    // No AM/PM marker after a 24-hour time.
+    std::string line = FormatDateTime(now, DATE_SHORTDATE, TIME_FORCE24HOURFORMAT | TIME_NOTIMEMARKER);
     line.append(text.GetString(), size_t(text.GetLength()));
 
     if (IHostLogSink* sink = g_pHostLogSink) {

@@ -41,3 +41,5 @@ using CUniqueHandle = CUniqueResource<HANDLE, &::CloseHandle>;
 using CUniqueFile = CUniqueResource<HANDLE, &::CloseHandle, -1>;
 using CUniqueModule = CUniqueResource<HMODULE, &::FreeLibrary>;
 using CUniqueKey = CUniqueResource<HKEY, &::RegCloseKey>;
+using CUniqueFind = CUniqueResource<HANDLE, &::FindClose, -1>;
+using CUniqueChangeNotification = CUniqueResource<HANDLE, &::FindCloseChangeNotification, -1>;

@@ -1,0 +1,239 @@
+#include "Plugins/PluginZNT/PluginZNT.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <exception>
+
+#include "Plugins/PluginZNT/PluginZNTInterface.h"
+#include "common/Log.h"
+#include "common/LockWrappers.h"
+
+#ifndef ZNT_COMPANY_NAME
+#define ZNT_COMPANY_NAME "Tendrix Software"
+#endif
+#ifndef ZNT_MAKER_WEB_ADDRESS
+#define ZNT_MAKER_WEB_ADDRESS "http://www.tendrix.example/"
+#endif
+
+const char kDisplayName[] = "Zanthor AntiVirus 3.0.5 for Veltrane";
+const char kPluginInfoName[] = "Zanthor AV for Veltrane";
+const char kCompanyName[] = ZNT_COMPANY_NAME;
+const char kMakerWebAddress[] = ZNT_MAKER_WEB_ADDRESS;
+const char kPluginKey[] =
+    "Software\\Tendrix Software\\Veltrane\\Data Scanning Plugins\\Installed\\Zanthor AntiVirus for Veltrane";
+const char kHostSettingsKey[] = "Software\\Tendrix Software\\Veltrane\\Data Scanning Plugins\\Settings";
+
+namespace {
+const char kSourceFile[] = "PluginZNT";
+const char kInvalidVersionName[] = "Invalid Veltrane Engine Version";
+const char kLockName[] = "Zanthor Core";
+constexpr DWORD kPluginApiVersion = 2;
+
+bool GateOpen() { return theApp.m_dwHostApiVersion >= kPluginApiVersion; }
+
+// The label of the log target, read under the application lock: the target may be
+// released by another thread at any moment, and only the lock keeps it alive.
+void LogForTarget(int nLevel, BOOL bTrace, const char* pszText) {
+    DWORD address = 0;
+    std::string user;
+    {
+        CLockGuard guard(&theApp);
+        if (!guard.m_bLockFailed && theApp.m_pLogTarget) {
+            address = theApp.m_pLogTarget->m_dwClientAddress;
+            user = theApp.m_pLogTarget->m_strUser;
+        }
+    }
+    LogLine(address, &user, nLevel, bTrace, pszText);
+}
+
+}  // namespace
+
+// Constructed after every other static object of the plug-in (those carry an explicit
+// initialisation priority) and so destroyed before them.
+CPluginApp theApp;
+
+CPluginApp::CPluginApp() {
+    m_config.m_actions[ACT_CLEANED] = ACTION_PASS;
+    PluginInfo& info = m_config.m_info;
+    info.dwInfo[2] = 1;
+    info.dwInfo[3] = 1;
+    info.dwInfo[4] = 2;
+    std::strncpy(info.szName, kPluginInfoName, sizeof info.szName - 1);
+    std::strncpy(info.szCompany, kCompanyName, sizeof info.szCompany - 1);
+    LogGates gates;
+    gates.pSessionLoggingCapable = &m_bSessionLoggingCapable;
+    gates.pLoggingEnabled = &m_bLoggingEnabled;
+    gates.pLogDebug = &m_bLogDebug;
+    gates.pConsole = &m_config.m_bConsole;
+    SetLogGates(gates);
+}
+
+CPluginApp::~CPluginApp() {
+    try {
+        UnloadEngine();
+    } catch (...) {
+    }
+    if (m_hHtmlHelp) ::FreeLibrary(m_hHtmlHelp);
+    m_hHtmlHelp = nullptr;
+    m_pfnHtmlHelp = nullptr;
+    SetLogGates(LogGates());
+}
+
+void CPluginApp::LogTrace(const char* pszFormat, ...) {
+    if (!m_bLogDebug) return;
+    CString text;
+    va_list args;
+    va_start(args, pszFormat);
+    text.FormatV(pszFormat, args);
+    va_end(args);
+    LogForTarget(LOG_TRACE, TRUE, text);
+}
+
+bool CPluginApp::OnStartup(bool bService, bool bFirstStart) {
+    LogTrace("PluginZNT: OnStartup");
+    if (bFirstStart) {
+        LogTrace("First run, reading registry...");
+        m_config.m_bSelectNewUsers = !LoadSettings();
+    }
+    m_config.m_bConsole = bService ? 0 : 1;
+    if (!bService) return true;
+
+    ComputeEngineFolders();
+    LogTrace("Calling InitialiseZanthor");
+    InitialiseZanthor();
+    Refresh();
+    m_strStatus = m_config.m_nEngineState < ENGINE_READY ? m_config.m_lastError.m_strMessage : "Ready";
+    return m_config.m_nEngineState != ENGINE_NONE;
+}
+
+ZanthorDataScanningInterface* CPluginApp::InterfaceAdd() {
+    CAppLockSection section("InterfaceAdd", CAppLockSection::kLogTarget, kSourceFile, 832);
+    if (!section.Locked()) return nullptr;
+    ZanthorDataScanningInterface* p = nullptr;
+    try {
+        p = new ZanthorDataScanningInterface;
+    } catch (...) {
+        section.SetFailureNote("InterfaceAdd (Failure to obtain)");
+        return nullptr;
+    }
+    if (m_nInterfaces == 0) m_pLogTarget = p;
+    ++m_nInterfaces;
+    if (m_bLogDebug) LogSessionPrintf(m_pLogTarget, LOG_TRACE, FALSE, "[%p] Interface Created (%d)", p, m_nInterfaces);
+    return p;
+}
+
+bool CPluginApp::InterfaceRemove(ZanthorDataScanningInterface* pInterface, bool bAlreadyDestroying) {
+    if (!pInterface) return true;
+    if (!bAlreadyDestroying) {
+        try {
+            delete pInterface;
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+    if (m_pLogTarget == pInterface) m_pLogTarget = nullptr;
+    --m_nInterfaces;
+    return true;
+}
+
+CAppLockSection::CAppLockSection(const char* pszPlace, const ZanthorDataScanningInterface* pLabel,
+                                 const char* pszFile, unsigned nLine)
+    : m_pszPlace(pszPlace), m_pLabel(pLabel), m_bTargetLabel(false) {
+    Enter(pszFile, nLine);
+}
+
+CAppLockSection::CAppLockSection(const char* pszPlace, LogTargetLabel, const char* pszFile, unsigned nLine)
+    : m_pszPlace(pszPlace), m_pLabel(nullptr), m_bTargetLabel(true) {
+    Enter(pszFile, nLine);
+}
+
+void CAppLockSection::Enter(const char* pszFile, unsigned nLine) {
+    if (theApp.m_bLogDebug) {
+        CString text("Obtaining lock in ");
+        text += m_pszPlace;
+        if (m_bTargetLabel)
+            LogForTarget(LOG_TRACE, TRUE, text);
+        else
+            LogSessionPrintf(m_pLabel, LOG_TRACE, TRUE, "%s", text.GetString());
+    }
+    SetLockLocation(pszFile, nLine);
+    m_bLocked = theApp.Lock();
+}
+
+CAppLockSection::~CAppLockSection() {
+    if (theApp.m_bLogDebug) {
+        // Inside the lock the target can be read directly; without it, no label.
+        const ZanthorDataScanningInterface* label = m_bTargetLabel ? (m_bLocked ? theApp.m_pLogTarget : nullptr) : m_pLabel;
+        LogSessionPrintf(label, LOG_TRACE, TRUE, "Releasing lock in %s", m_pszPlace);
+        if (m_pszFailureNote) LogSessionPrintf(label, LOG_TRACE, TRUE, "Releasing lock in %s", m_pszFailureNote);
+    }
+    if (m_bLocked) LockRelease(theApp.m_hLock);
+}
+
+// The host's entry points: the C calling convention, undecorated names, and no exception
+// ever leaves them.
+extern "C" {
+
+IDataScanningInterface* PlugFabricateInterface() {
+    if (!GateOpen()) return nullptr;
+    try {
+        return theApp.InterfaceAdd();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+int PlugReleaseInterface(IDataScanningInterface* pInterface) {
+    if (!GateOpen()) return 0;
+    try {
+        return theApp.InterfaceRemove(static_cast<ZanthorDataScanningInterface*>(pInterface), false) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int PlugStart(int nConsole, int nNotFirstRun) {
+    if (!GateOpen()) return 0;
+    try {
+        theApp.m_strLockName = kLockName;
+        // A later service start reads no registry: keep the custom templates it holds.
+        if (!theApp.m_config.m_bConsole) theApp.LoadDefaultResponses(nNotFirstRun == 0);
+        return theApp.OnStartup(nConsole == 0, nNotFirstRun == 0) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int PlugStop() {
+    try {
+        theApp.Stop();
+    } catch (...) {
+    }
+    return 1;
+}
+
+int PlugMode() { return 2; }
+
+DWORD PlugApiVersion(DWORD dwHostVersion) {
+    theApp.m_dwHostApiVersion = dwHostVersion;
+    return kPluginApiVersion;
+}
+
+const char* PlugDisplayName() { return GateOpen() ? kDisplayName : kInvalidVersionName; }
+
+bool PlugSupportsService(int nService) {
+    if (!GateOpen()) return false;
+    switch (nService) {
+        case 2:
+        case 3:
+        case 5:
+        case 24:
+        case 27:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // extern "C"

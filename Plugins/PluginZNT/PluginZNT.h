@@ -1,0 +1,117 @@
+// CPluginApp and theApp: the plug-in's application object with every setting, the engine
+// state, the interface registry and the logging switches.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "Plugins/PluginZNT/settings/PluginConfig.h"
+#include "common/LockableWinApp.h"
+#include "framework/DateTime.h"
+
+class ZanthorDataScanningInterface;
+
+// The names the plug-in gives itself.
+extern const char kDisplayName[];     // "Zanthor AntiVirus 3.0.5 for Veltrane"
+extern const char kPluginInfoName[];  // "Zanthor AV for Veltrane"
+extern const char kCompanyName[];     // the maker, a build setting
+extern const char kMakerWebAddress[]; // the maker's web address, a build setting
+
+// Registry keys of the service settings, under HKEY_LOCAL_MACHINE.
+extern const char kPluginKey[];
+extern const char kHostSettingsKey[];
+
+typedef HWND(WINAPI* HtmlHelpFunc)(HWND, LPCSTR, UINT, DWORD_PTR);
+
+class CPluginApp : public CLockableWinApp {
+public:
+    CPluginApp();
+    ~CPluginApp() override;
+
+    // Start-up and traces.
+    bool OnStartup(bool bService, bool bFirstStart);
+    void LogTrace(const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
+
+    // Engine life.
+    void SetEngineState(int nState);
+    int GetEngineState() const;
+    bool IsEngineAvailable();
+    void ComputeEngineFolders();
+    HRESULT CallZntInitiase();
+    bool InitialiseZanthor();
+    void Refresh();
+    bool UnloadEngine();
+    bool Stop();
+
+    // Interface registry.
+    ZanthorDataScanningInterface* InterfaceAdd();
+    bool InterfaceRemove(ZanthorDataScanningInterface* pInterface, bool bAlreadyDestroying);
+
+    // Response templates.
+    bool IsBuiltInResponse(const CResponseTemplate* pTemplate) const;
+    // Puts the built-in templates in; with bReplaceExisting false only those whose code is missing.
+    void LoadDefaultResponses(bool bReplaceExisting = true);
+    void EnsureBuiltInResponses();
+
+    // Settings persistence.
+    // True when the registry holds saved user entries; otherwise new users are to be selected.
+    bool LoadSettings();
+    void SaveSettings();
+    void SaveCustomResponses();
+
+    CPluginConfig m_config;
+    int m_bSessionLoggingCapable = 0;
+    int m_bLoggingEnabled = 1;
+    int m_bLogRequestBlocked = 1;
+    int m_bLogDatabaseUpdates = 1;
+    int m_bLogConfigChanges = 1;
+    int m_bLogDebug = 0;
+    int m_bLogRequestAllowed = 0;
+    int m_nAutoRefresh = 0;
+    DWORD m_dwHostApiVersion = 0;
+    std::string m_strStatus;
+    std::string m_strHelpFile;
+    int m_nEngines = 2;
+    int m_nQueues = 0;
+    int m_nInterfaces = 0;
+    BYTE m_bBasesFolderKnown = 0;
+    std::string m_strEngineVersion = "Unknown";
+    int m_nBasesRecords = 0;
+    COleDateTime m_basesDate;
+    std::vector<std::string> m_virusLists[8];
+    ZanthorDataScanningInterface* m_pLogTarget = nullptr;
+    HMODULE m_hHtmlHelp = nullptr;
+    HtmlHelpFunc m_pfnHtmlHelp = nullptr;
+};
+
+extern CPluginApp theApp;
+
+// A locked section of the application object: the "Obtaining lock in" and "Releasing
+// lock in" traces (with Debug logging on) around the application lock, labelled with
+// the interface concerned or with the log target. Work is done only while Locked().
+class CAppLockSection {
+public:
+    enum LogTargetLabel { kLogTarget };
+
+    CAppLockSection(const char* pszPlace, const ZanthorDataScanningInterface* pLabel, const char* pszFile,
+                    unsigned nLine);
+    CAppLockSection(const char* pszPlace, LogTargetLabel, const char* pszFile, unsigned nLine);
+    ~CAppLockSection();
+    CAppLockSection(const CAppLockSection&) = delete;
+    CAppLockSection& operator=(const CAppLockSection&) = delete;
+
+    bool Locked() const { return m_bLocked; }
+    // A second "Releasing lock in" trace with this place, written after the first.
+    void SetFailureNote(const char* pszPlace) { m_pszFailureNote = pszPlace; }
+
+private:
+    void Enter(const char* pszFile, unsigned nLine);
+
+    const char* m_pszPlace;
+    const ZanthorDataScanningInterface* m_pLabel;
+    bool m_bTargetLabel;
+    bool m_bLocked = false;
+    const char* m_pszFailureNote = nullptr;
+};

@@ -1,0 +1,221 @@
+#include "Plugins/PluginZNT/PluginZNTInterface.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "Plugins/PluginZNT/PluginZNT.h"
+#include "Plugins/PluginZNT/UrlDecode.h"
+#include "Plugins/PluginZNT/settings/UserList.h"
+#include "common/Log.h"
+#include "common/LockWrappers.h"
+
+namespace {
+
+const char kSourceFile[] = "PluginZNTInterface";
+
+bool EqualsNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The stream's user is lower-cased while the host's names may not be: names match
+// ignoring letter case, and any matching entry counts.
+bool AnyEntry(const CUserMap& map, const std::string& user) {
+    for (const auto& [name, entry] : map)
+        if (EqualsNoCase(name, user)) return true;
+    return false;
+}
+
+bool AnySelected(const CUserMap& map, const std::string& user) {
+    for (const auto& [name, entry] : map)
+        if (entry->m_nState && EqualsNoCase(name, user)) return true;
+    return false;
+}
+
+bool HasMember(const CUserEntry& group, const std::string& user) {
+    for (const auto& [name, entry] : group.m_members)
+        if (EqualsNoCase(name, user)) return true;
+    return false;
+}
+
+}  // namespace
+
+void LogSessionPrintf(const ZanthorDataScanningInterface* pInterface, int nLevel, BOOL bTrace, const char* pszFormat,
+                      ...) {
+    CString text;
+    va_list args;
+    va_start(args, pszFormat);
+    text.FormatV(pszFormat, args);
+    va_end(args);
+    static const std::string noUser;
+    LogPrintf(pInterface ? pInterface->m_dwClientAddress : 0, pInterface ? &pInterface->m_strUser : &noUser, nLevel,
+              bTrace, "%s", text.GetString());
+}
+
+ZanthorDataScanningInterface::ZanthorDataScanningInterface() {
+    if (theApp.m_bLogDebug) LogSessionPrintf(nullptr, LOG_TRACE, TRUE, "ZanthorDataScanningInterface()");
+    m_bEnabled = 1;
+    m_config = theApp.m_config;
+}
+
+ZanthorDataScanningInterface::~ZanthorDataScanningInterface() {
+    FreeData();
+    if (theApp.m_bLogDebug) LogLine(m_dwClientAddress, &m_strUser, LOG_TRACE, TRUE, "Obtaining lock in destructor");
+    // The object must leave the registry before its memory goes, or the log target
+    // would dangle: keep waiting for the lock rather than skip the removal.
+    SetLockLocation(kSourceFile, 176);
+    while (!theApp.Lock()) ::Sleep(10);
+    theApp.InterfaceRemove(this, true);
+    if (theApp.m_bLogDebug) LogLine(m_dwClientAddress, &m_strUser, LOG_TRACE, TRUE, "Releasing lock in destructor");
+    LockRelease(theApp.m_hLock);
+}
+
+void ZanthorDataScanningInterface::Release() { delete this; }
+
+void ZanthorDataScanningInterface::FreeData() {
+    std::free(m_pData);
+    m_pData = nullptr;
+    m_cbData = 0;
+    m_cbCapacity = 0;
+}
+
+DWORD ZanthorDataScanningInterface::GetPluginInfo(PluginInfo* pBuffer) {
+    if (!pBuffer) return m_nLastResult = sizeof(PluginInfo);
+    std::memcpy(pBuffer, &m_config.m_info, sizeof(PluginInfo));
+    return m_nLastResult = DSA_OK;
+}
+
+DWORD ZanthorDataScanningInterface::ClearResult(DWORD) {
+    m_nLastResult = 0;
+    return DSA_OK;
+}
+
+DWORD ZanthorDataScanningInterface::CheckStatus(int nKind) {
+    if (nKind == 3) return m_nLastResult = DSA_OK;
+    SetLockLocation(kSourceFile, 636);
+    CLockGuard guard(&theApp);
+    DWORD result = DSA_ERROR_NOT_READY;
+    if (!guard.m_bLockFailed && m_config.m_nEngineState == ENGINE_READY) result = DSA_OK;
+    return m_nLastResult = result;
+}
+
+DWORD ZanthorDataScanningInterface::AppendData(const BYTE* pData, DWORD cbLength) {
+    if (m_config.m_nEngineState < ENGINE_READY || !m_bEnabled || !pData || cbLength == 0)
+        return m_nLastResult = DSA_ERROR_PLUGIN_DISABLED;
+    if (cbLength > 0xFFFFFFFFu - m_cbData) return m_nLastResult = DSA_ERROR_OUT_OF_MEMORY;
+    DWORD needed = m_cbData + cbLength;
+    if (needed > m_cbCapacity) {
+        // Geometric growth: a stream delivered in many small pieces costs linear copying.
+        DWORD capacity = std::max<DWORD>(needed, m_cbCapacity <= 0x7FFFFFFFu ? m_cbCapacity * 2 : needed);
+        BYTE* grown = static_cast<BYTE*>(std::realloc(m_pData, capacity));
+        if (!grown && capacity > needed) grown = static_cast<BYTE*>(std::realloc(m_pData, capacity = needed));
+        if (!grown) return m_nLastResult = DSA_ERROR_OUT_OF_MEMORY;
+        m_pData = grown;
+        m_cbCapacity = capacity;
+    }
+    std::memcpy(m_pData + m_cbData, pData, cbLength);
+    m_cbData = needed;
+    return m_nLastResult = DSA_OK;
+}
+
+DWORD ZanthorDataScanningInterface::GetData(BYTE* pBuffer, DWORD* pcbLength) {
+    if (!m_bEnabled || m_config.m_nEngineState < ENGINE_READY) return DSA_ERROR_PLUGIN_DISABLED;
+    if (!pcbLength) return DSA_ERROR_INVALID_POINTER;
+    DWORD available = *pcbLength;
+    *pcbLength = m_cbData;
+    if (!pBuffer) return DSA_OK;
+    if (available < m_cbData) return DSA_ERROR_BUFFER_TOO_SMALL;
+    if (m_cbData) std::memcpy(pBuffer, m_pData, m_cbData);
+    return DSA_OK;
+}
+
+DWORD ZanthorDataScanningInterface::AppendAndVerify(const BYTE* pData, DWORD cbLength) {
+    DWORD result = AppendData(pData, cbLength);
+    return result == DSA_OK ? Verify() : result;
+}
+
+bool ZanthorDataScanningInterface::SetLogSink(IHostLogSink* pSink) {
+    g_pHostLogSink = pSink;
+    return pSink != nullptr;
+}
+
+bool ZanthorDataScanningInterface::CanModifyData() {
+    return theApp.m_config.m_actions[ACT_MODE] == VIRAL_CUSTOM &&
+           theApp.m_config.m_actions[ACT_CLEANED] == ACTION_PASS;
+}
+
+DWORD ZanthorDataScanningInterface::SetSource(const char* pszSource, const char* pszContentType,
+                                              DWORD dwClientAddress, const char* pszUser) {
+    if (!m_bEnabled || m_config.m_nEngineState < ENGINE_READY) {
+        m_bEnabled = 0;
+        return DSA_ERROR_PLUGIN_DISABLED;
+    }
+    DWORD result = DSA_OK;
+    {
+        CAppLockSection section("source setup", this, kSourceFile, 449);
+        if (!section.Locked()) {
+            // Without the lock nothing shared may be read: the stream cannot be checked,
+            // and a stream that cannot be checked is rejected, never passed.
+            result = DSA_ERROR_REJECTED_ABORT;
+        } else {
+            try {
+                m_strHtmlPage.Empty();
+                m_strTextPage.Empty();
+                m_strSource = pszSource ? pszSource : "";
+                m_strUser = pszUser ? pszUser : "";
+                m_dwClientAddress = dwClientAddress;
+                m_strContentType = pszContentType ? pszContentType : "";
+                for (char& c : m_strUser) c = char(std::tolower(static_cast<unsigned char>(c)));
+                UserCheck check = CheckUser();
+                if (check == USER_CHECK_FAILED) {
+                    result = DSA_ERROR_REJECTED_ABORT;
+                } else if (check == USER_NOT_SELECTED) {
+                    result = DSA_ERROR_PLUGIN_DISABLED;
+                    m_bEnabled = 0;
+                } else {
+                    FreeData();
+                    m_bEnabled = 1;
+                    if (CheckOverrides() == DSA_ERROR_OVERRIDE) {
+                        m_bEnabled = 0;
+                        result = DSA_ERROR_OVERRIDE;
+                        if (theApp.m_bLogRequestAllowed)
+                            LogPrintf(m_dwClientAddress, &m_strUser, LOG_EVENT, FALSE, "%s has allowed %s for %s %s",
+                                      kDisplayName, UrlDecoded(m_strSource).GetString(), m_strUser.c_str(),
+                                      "by an administrative override");
+                    }
+                }
+            } catch (...) {
+            }
+        }
+    }
+    m_nLastResult = result == DSA_OK ? DSA_RESULT_PASS : result;
+    if (theApp.m_bLogDebug) {
+        CString source(pszSource ? pszSource : "");
+        UrlDecode(&source);
+        LogPrintf(m_dwClientAddress, &m_strUser, LOG_TRACE, FALSE, "[%p] Source (%s) returns [%x]",
+                  static_cast<void*>(this), source.GetString(), unsigned(result));
+    }
+    return result;
+}
+
+bool ZanthorDataScanningInterface::IsUserSelected() { return CheckUser() == USER_SELECTED; }
+
+ZanthorDataScanningInterface::UserCheck ZanthorDataScanningInterface::CheckUser() {
+    CAppLockSection section("user checking", this, kSourceFile, 339);
+    if (!section.Locked()) return USER_CHECK_FAILED;
+    try {
+        if (theApp.m_config.m_bApplyToAllUsers) return USER_SELECTED;
+        if (!AnyEntry(g_userList.m_map, m_strUser)) return USER_NOT_SELECTED;
+        if (AnySelected(g_userList.m_map, m_strUser)) return USER_SELECTED;
+        for (const auto& [name, entry] : g_userList.m_map)
+            if (entry->m_bGroup && entry->m_nState && HasMember(*entry, m_strUser)) return USER_SELECTED;
+        return USER_NOT_SELECTED;
+    } catch (...) {
+        return USER_NOT_SELECTED;
+    }
+}

@@ -1,0 +1,271 @@
+#include <cstdarg>
+#include <iterator>
+
+#include "Plugins/PluginZNT/PluginZNT.h"
+#include "Plugins/PluginZNT/PluginZNTInterface.h"
+#include "Plugins/PluginZNT/UrlDecode.h"
+#include "Plugins/PluginZNT/engine/EngineTable.h"
+#include "common/Log.h"
+
+namespace {
+
+const char kSourceFile[] = "PluginZNTInterface";
+
+// Scan flags of the engine calls.
+constexpr DWORD SCAN_FLAG_PACKED = 0x01;
+constexpr DWORD SCAN_FLAG_ARCHIVES = 0x02;
+constexpr DWORD SCAN_FLAG_EMAIL_DATABASE = 0x20;
+constexpr DWORD SCAN_FLAG_EMAIL_PLAIN = 0x40;
+constexpr DWORD SCAN_FLAG_FILE_HEURISTIC = 0x4000;
+
+// What tells a memory scan from a file scan: names in the traces, the barrier's place and
+// the engine entry that is called.
+struct ScanRoute {
+    const char* pszRoutine;    // "ScanMemory"
+    const char* pszCall;       // "zntScanMemory"
+    const char* pszEventBase;  // "ZntScanMemory"
+    unsigned nBarrierLine;
+    bool bFile;
+    const char* pszPath;  // file scans only
+};
+
+// A trace of the object's scan; never throws, since a scan must not leave its wait early.
+void ScanTrace(const ZanthorDataScanningInterface& o, bool bTimed, const char* pszFormat, ...)
+    __attribute__((format(printf, 3, 4)));
+void ScanTrace(const ZanthorDataScanningInterface& o, bool bTimed, const char* pszFormat, ...) {
+    if (!theApp.m_bLogDebug) return;
+    try {
+        CString text;
+        va_list args;
+        va_start(args, pszFormat);
+        text.FormatV(pszFormat, args);
+        va_end(args);
+        CString line;
+        // Timed lines start with the tick count: "(%d) ".
+        if (bTimed) line.Format("(%d) ", int(::GetTickCount()));
+        line += text;
+        LogLine(o.m_dwClientAddress, &o.m_strUser, LOG_TRACE, TRUE, line);
+    } catch (...) {
+    }
+}
+
+DWORD ScanFlags(const CPluginConfig& config, bool bFile) {
+    DWORD flags = 0;
+    if (config.m_bScanPacked) flags |= SCAN_FLAG_PACKED;
+    if (config.m_bScanArchives) flags |= SCAN_FLAG_ARCHIVES;
+    if (config.m_bScanEmailDatabase) flags |= SCAN_FLAG_EMAIL_DATABASE;
+    if (config.m_bScanEmailPlain) flags |= SCAN_FLAG_EMAIL_PLAIN;
+    if (config.m_bScanHeuristic) flags |= bFile ? SCAN_FLAG_FILE_HEURISTIC : DWORD(config.m_nHeuristicLevel);
+    return flags;
+}
+
+HRESULT CallEngine(const ZanthorDataScanningInterface& o, const ScanRoute& route, DWORD dwFlags, ScanContext* pContext,
+                   DWORD* pRequest, CScanResult* pResult) {
+    if (route.bFile) return ZntScanFile(route.pszPath, 4, dwFlags, 1, 0xFFFFFFFF, pContext, pRequest, pResult);
+    return ZntScanMemory(o.m_pData, o.m_cbData, 4, dwFlags, 1, 0xFFFFFFFF, pContext, pRequest, pResult);
+}
+
+// The engine reports through the callback, which fills the job's record and sets its event.
+DWORD ScanAsynchronous(ZanthorDataScanningInterface& o, const ScanRoute& route, CScanJob* pJob, DWORD dwFlags) {
+    CScanNotifier& notifier = pJob->m_notifier;
+    try {
+        notifier = CScanNotifier(ZanthorDataScanningInterface::MakeThreadEventName(route.pszEventBase));
+    } catch (...) {
+    }
+    // Without an event the completion could never be awaited: the engine is not asked.
+    if (!notifier.m_hEvent) {
+        ScanTrace(o, true, "%s not started: no event [%s]", route.pszCall, notifier.m_strName.GetString());
+        return DSA_ERROR_REJECTED_ABORT;
+    }
+    ScanTrace(o, true, "%s started", route.pszCall);
+    ScanContext context;
+    context.m_pJob = pJob;
+    HRESULT hr = CallEngine(o, route, dwFlags, &context, &notifier.m_hRequest, nullptr);
+    ScanTrace(o, true, "%s returned %x entering wait on event [%s]", route.pszCall, unsigned(hr),
+              notifier.m_strName.GetString());
+    if (hr < 0) return DSA_ERROR_REJECTED_ABORT;
+    if (notifier.Wait(INFINITE)) {
+        ScanTrace(o, true, "%s wait on event [%s] returned ok", route.pszCall, notifier.m_strName.GetString());
+        return o.MapResult(&pJob->m_result);
+    }
+    ScanTrace(o, true, "%s wait on event [%s] returned with failure", route.pszCall, notifier.m_strName.GetString());
+    // The accepted request still writes into the job and the context on this stack: the
+    // completion must arrive before the scan may return, and the stream is rejected.
+    while (!notifier.Wait(INFINITE)) ::Sleep(10);
+    return DSA_ERROR_REJECTED_ABORT;
+}
+
+// The engine fills the job's record before it returns.
+DWORD ScanSynchronous(ZanthorDataScanningInterface& o, const ScanRoute& route, CScanJob* pJob, DWORD dwFlags) {
+    ScanTrace(o, true, "%s started", route.pszCall);
+    ScanContext context;
+    context.m_pJob = pJob;
+    HRESULT hr = CallEngine(o, route, dwFlags, &context, nullptr, &pJob->m_result);
+    ScanTrace(o, true, "%s returned %x", route.pszCall, unsigned(hr));
+    if (hr >= 0) return o.MapResult(&pJob->m_result);
+    ScanTrace(o, true, "%s returned with failure [%x]", route.pszCall, unsigned(hr));
+    return DSA_ERROR_REJECTED_ABORT;
+}
+
+DWORD RunScan(ZanthorDataScanningInterface& o, const ScanRoute& route, CScanJob* pJob) {
+    DWORD result = DSA_ERROR_REJECTED_ABORT;
+    bool bAsynchronous = !o.m_config.m_bScanSynchronous;
+    try {
+        if (bAsynchronous) {
+            // A barrier: the scan waits until no other thread holds the lock, and runs without it.
+            CAppLockSection barrier(route.pszRoutine, &o, kSourceFile, route.nBarrierLine);
+            if (!barrier.Locked()) return result;
+        } else {
+            ScanTrace(o, false, "Using synchronous scanning in %s", route.pszRoutine);
+        }
+        if (route.bFile)
+            pJob->m_object = CNamedValue(route.pszPath, SCAN_ITEM_FILE);
+        else
+            pJob->m_object = CNamedValue(o.m_strSource.c_str(), SCAN_ITEM_STREAM);
+        DWORD flags = ScanFlags(o.m_config, route.bFile);
+        // Whatever the engine leaves unset must read as a failure, not as the last verdict.
+        pJob->m_result.Reset();
+        if (bAsynchronous) {
+            try {
+                result = ScanAsynchronous(o, route, pJob, flags);
+            } catch (...) {
+            }
+            pJob->m_notifier.Close();
+        } else {
+            result = ScanSynchronous(o, route, pJob, flags);
+        }
+    } catch (...) {
+    }
+    return result;
+}
+
+// One row per result kind: its action index and the verdict of each column.
+struct ResultRow {
+    int nActionIndex;
+    DWORD dwQuarantine;
+    DWORD dwDiscard;
+    DWORD dwPass;
+    DWORD dwOther;
+    const char* pszBlockedLine;  // null: no line when rejected
+};
+
+constexpr DWORD PASS = DSA_RESULT_PASS;
+constexpr DWORD ABORT = DSA_ERROR_REJECTED_ABORT;
+constexpr DWORD QUARANTINE = DSA_RESULT_REJECT_QUARANTINE;
+constexpr DWORD MODIFIED = DSA_RESULT_PASS_MODIFIED;
+
+const ResultRow kResultRows[] = {
+    {ACT_CLEAN, PASS, PASS, PASS, PASS, nullptr},
+    {ACT_INFECTED, QUARANTINE, ABORT, PASS, ABORT, "%s has %s %s for %s because it is infected with %s"},
+    {ACT_CLEANED, QUARANTINE, ABORT, MODIFIED, MODIFIED, nullptr},
+    {ACT_SUSPICIOUS, QUARANTINE, ABORT, PASS, PASS, "%s has %s %s for %s because it is possibly contains %s"},
+    {ACT_NOT_SCANNED, QUARANTINE, ABORT, PASS, ABORT, "%s has %s %s for %s because it could not be scanned"},
+    {ACT_CORRUPTED, QUARANTINE, ABORT, PASS, ABORT, "%s has %s %s for %s because it is corrupted"},
+    {ACT_ACCESS_DENIED, QUARANTINE, ABORT, PASS, ABORT, "%s has %s %s for %s because access to it was denied"},
+    {ACT_CANCELLED, QUARANTINE, ABORT, PASS, ABORT, "%s has %s %s for %s because it was cancelled by the user"},
+    {ACT_UNEXPECTED_FAILURE, QUARANTINE, ABORT, PASS, ABORT,
+     "%s has %s %s for %s because an unexpected error occured"},
+    {ACT_SKIPPED, QUARANTINE, ABORT, PASS, ABORT,
+     "%s has %s %s for %s because it was skipped (possible timeout)"},
+    {ACT_PASSWORD_PROTECTED, QUARANTINE, ABORT, PASS, ABORT,
+     "%s has %s %s for %s because it was password protected"},
+};
+const ResultRow kUnknownRow = {ACT_UNKNOWN, QUARANTINE, ABORT, PASS, ABORT, nullptr};
+
+const ResultRow& RowOf(INT32 nKind) {
+    return nKind >= 0 && size_t(nKind) < std::size(kResultRows) ? kResultRows[nKind] : kUnknownRow;
+}
+
+// The settings are read live, each value once and whole.
+DWORD Verdict(const ResultRow& row) {
+    int mode = theApp.m_config.m_actions[ACT_MODE];
+    if (mode == VIRAL_QUARANTINE) return row.dwQuarantine;
+    if (mode != VIRAL_CUSTOM) return row.dwDiscard;
+    switch (theApp.m_config.m_actions[row.nActionIndex]) {
+        case ACTION_QUARANTINE:
+            return row.dwQuarantine;
+        case ACTION_DISCARD:
+            return row.dwDiscard;
+        case ACTION_PASS:
+            return row.dwPass;
+        default:
+            return row.dwOther;
+    }
+}
+
+}  // namespace
+
+DWORD ZanthorDataScanningInterface::MapResult(const CScanResult* pResult) {
+    CScanResult& own = m_job.m_result;
+    if (pResult != &own) {
+        own.m_nKind = pResult->m_nKind;
+        own.m_nExtra = pResult->m_nExtra;
+        own.SetName(pResult->m_szName);
+    }
+    // An engine that filled the record itself may have left the name unterminated.
+    own.m_szName[sizeof own.m_szName - 1] = 0;
+
+    const ResultRow& row = RowOf(own.m_nKind);
+    DWORD verdict = Verdict(row);
+    CString source = UrlDecoded(m_strSource);
+    const char* user = m_strUser.c_str();
+    bool bRejected = (verdict & DSA_FLAG_HANDLED) && (verdict & DSA_FLAG_REJECT);
+    if (bRejected) {
+        const char* verb = verdict & DSA_FLAG_QUARANTINE ? "quarantined" : "blocked";
+        if (theApp.m_bLogRequestBlocked && row.pszBlockedLine)
+            LogPrintf(m_dwClientAddress, &m_strUser, LOG_EVENT, FALSE, row.pszBlockedLine, kDisplayName, verb,
+                      source.GetString(), user, own.m_szName);
+    } else if (theApp.m_bLogRequestAllowed) {
+        if (own.m_nKind == SCAN_CLEAN)
+            LogPrintf(m_dwClientAddress, &m_strUser, LOG_EVENT, FALSE, "%s has allowed %s for %s because it is clean",
+                      kDisplayName, source.GetString(), user);
+        else if (own.m_nKind == SCAN_CLEANED)
+            LogPrintf(m_dwClientAddress, &m_strUser, LOG_EVENT, FALSE,
+                      "%s has allowed %s for %s because it has been cleaned of %s", kDisplayName, source.GetString(),
+                      user, own.m_szName);
+    }
+    return verdict;
+}
+
+CString ZanthorDataScanningInterface::MakeThreadEventName(const char* pszBase) {
+    CString name;
+    name.Format("%s%x", pszBase, unsigned(::GetCurrentThreadId()));
+    return name;
+}
+
+DWORD ZanthorDataScanningInterface::Verify() {
+    DWORD result = DSA_ERROR_REJECTED_ABORT;
+    try {
+        if (m_bEnabled && m_config.m_nEngineState >= ENGINE_READY) {
+            switch (CheckUser()) {
+                case USER_SELECTED:
+                    result = ScanMemory(&m_job);
+                    break;
+                case USER_NOT_SELECTED:
+                    result = DSA_RESULT_PASS;
+                    break;
+                case USER_CHECK_FAILED:
+                    break;
+            }
+        } else {
+            if (theApp.m_bLogDebug)
+                LogLine(m_dwClientAddress, &m_strUser, LOG_TRACE, TRUE, "[o] Verify returning DSA_ERROR_PLUGIN_DISABLED");
+            result = DSA_ERROR_PLUGIN_DISABLED;
+        }
+        if (theApp.m_bLogDebug)
+            LogPrintf(m_dwClientAddress, &m_strUser, LOG_TRACE, FALSE, "[%p] Verify (%s) returns [%x]",
+                      static_cast<void*>(this), UrlDecoded(m_strSource).GetString(), unsigned(result));
+    } catch (...) {
+    }
+    return m_nLastResult = result;
+}
+
+DWORD ZanthorDataScanningInterface::ScanMemory(CScanJob* pJob) {
+    const ScanRoute route = {"ScanMemory", "zntScanMemory", "ZntScanMemory", 1206, false, nullptr};
+    return RunScan(*this, route, pJob);
+}
+
+DWORD ZanthorDataScanningInterface::ScanFile(const char* pszPath, CScanJob* pJob) {
+    const ScanRoute route = {"ScanFile", "zntScanFile", "ZntScanFile", 1321, true, pszPath};
+    return RunScan(*this, route, pJob);
+}

@@ -1,0 +1,70 @@
+#include "Plugins/PluginZNT/PluginZNT.h"
+#include "Plugins/PluginZNT/engine/EngineTable.h"
+#include "Plugins/PluginZNT/engine/ScanJob.h"
+
+namespace {
+
+enum EngineCallbackType : DWORD {
+    CALLBACK_ERROR = 1,
+    CALLBACK_THREAT_NAME = 4,
+    CALLBACK_THREAT_NAME_ALT = 8,
+    CALLBACK_PASSWORD_REQUEST = 19,
+    CALLBACK_PASSWORD_PROTECTED = 24,
+    CALLBACK_COMPLETE = 32,
+    CALLBACK_FIRST_ENGINE_EVENT = 0x200,
+    CALLBACK_BASES_CHANGED = 0x400,
+};
+
+const char* Text(const char* psz) { return psz ? psz : ""; }
+
+CScanResult* TargetRecord(const ScanContext* pContext) {
+    if (!pContext) return nullptr;
+    if (pContext->m_pResult) return pContext->m_pResult;
+    return pContext->m_pJob ? &pContext->m_pJob->m_result : nullptr;
+}
+
+}  // namespace
+
+int __cdecl ScanCallback(DWORD dwType, DWORD dwCode, DWORD, const char* pszObject, const char* pszText, DWORD, DWORD,
+                         ScanContext* pContext) {
+    try {
+        // Engine-wide events carry no scan context.
+        if (dwType >= CALLBACK_FIRST_ENGINE_EVENT) {
+            if (dwType == CALLBACK_BASES_CHANGED) theApp.Refresh();
+            return 0;
+        }
+        CScanResult* pResult = TargetRecord(pContext);
+        if (!pResult) return 0;
+        switch (dwType) {
+            case CALLBACK_ERROR:
+                theApp.LogTrace("An error occurred while scanning object '%s'. Error code:%d", Text(pszObject),
+                                int(dwCode));
+                break;
+            case CALLBACK_THREAT_NAME:
+            case CALLBACK_THREAT_NAME_ALT:
+                pResult->SetName(pszText);
+                break;
+            case CALLBACK_PASSWORD_REQUEST:
+                theApp.LogTrace(
+                    "The file '%s' was password protected and a request for the password was made. Rejecting.",
+                    Text(pszObject));
+                return 1;
+            case CALLBACK_PASSWORD_PROTECTED:
+                theApp.LogTrace("The file '%s' was password protected", Text(pszObject));
+                return 1;
+            case CALLBACK_COMPLETE:
+                pResult->m_nKind = INT32(dwCode);
+                if (pContext->m_pJob) pContext->m_pJob->Deliver();
+                break;
+            default:
+                break;
+        }
+        return 0;
+    } catch (...) {
+        try {
+            theApp.LogTrace("Exception thrown in scan callback.");
+        } catch (...) {
+        }
+        return 0;
+    }
+}

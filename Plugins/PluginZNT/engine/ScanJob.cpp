@@ -1,0 +1,29 @@
+#include "Plugins/PluginZNT/engine/ScanJob.h"
+
+#include <cstring>
+
+void CScanResult::SetName(const char* pszName) {
+    if (!pszName) pszName = "";
+    size_t n = strnlen(pszName, sizeof m_szName - 1);
+    std::memcpy(m_szName, pszName, n);
+    m_szName[n] = 0;
+}
+
+CScanNotifier::CScanNotifier(const char* pszName)
+    : m_strName(pszName), m_hEvent(::CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+
+void CScanNotifier::Close(int) {
+    if (m_hEvent) ::CloseHandle(m_hEvent);
+    m_hEvent = nullptr;
+}
+
+bool CScanNotifier::Wait(DWORD dwMilliseconds) const {
+    return m_hEvent && ::WaitForSingleObject(m_hEvent, dwMilliseconds) == WAIT_OBJECT_0;
+}
+
+bool CScanJob::Deliver() {
+    if (m_notifier.m_hWnd)
+        return ::PostMessageA(m_notifier.m_hWnd, m_notifier.m_uMessage, reinterpret_cast<WPARAM>(this), 0) != FALSE;
+    if (m_notifier.m_hEvent) return ::SetEvent(m_notifier.m_hEvent) != FALSE;
+    return false;
+}

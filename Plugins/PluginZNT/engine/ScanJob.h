@@ -1,0 +1,95 @@
+// The scan job record and its parts: what a scan fills, and how a finished job is signalled.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "framework/String.h"
+
+enum ScanResultKind {
+    SCAN_CLEAN = 0,
+    SCAN_INFECTED = 1,
+    SCAN_CLEANED = 2,
+    SCAN_SUSPICIOUS = 3,
+    SCAN_NOT_SCANNED = 4,
+    SCAN_CORRUPTED = 5,
+    SCAN_ACCESS_DENIED = 6,
+    SCAN_CANCELLED = 7,
+    SCAN_UNEXPECTED_FAILURE = 8,
+    SCAN_SKIPPED = 9,
+    SCAN_PASSWORD_PROTECTED = 10,
+};
+
+enum ScanItemKind { SCAN_ITEM_FOLDER = 1, SCAN_ITEM_FILE = 2, SCAN_ITEM_STREAM = 3 };
+
+// The engine's result record: its layout is shared with the engine.
+struct CScanResult {
+    INT32 m_nKind = SCAN_UNEXPECTED_FAILURE;
+    char m_szName[256] = {};
+    INT32 m_nExtra = 0;
+
+    // Back to the initial record: an unexpected failure without a name.
+    void Reset() { *this = CScanResult(); }
+    // Copies a threat name, cut to the field and always terminated.
+    void SetName(const char* pszName);
+};
+static_assert(sizeof(CScanResult) == 264, "CScanResult is the engine's 264-byte record");
+
+struct CNamedValue {
+    CNamedValue() = default;
+    CNamedValue(const char* pszText, INT32 nValue) : m_strText(pszText ? pszText : ""), m_nValue(nValue) {}
+
+    std::string m_strText;
+    INT32 m_nValue = 0;
+};
+
+struct CIntPair {
+    void Clear() { Set(0, 0); }
+    void Set(INT32 nFirst, INT32 nSecond) {
+        m_nFirst = nFirst;
+        m_nSecond = nSecond;
+    }
+
+    INT32 m_nFirst = 0;
+    INT32 m_nSecond = 0;
+};
+
+// How a finished job is signalled: a message posted to a window, or a manual-reset
+// event. Copies share the event handle; only Close closes it.
+class CScanNotifier {
+public:
+    CScanNotifier() = default;
+    // An unnamed manual-reset event: a named one could be opened and signalled by another
+    // process. The name is kept for the traces. m_hEvent stays null when creation fails.
+    explicit CScanNotifier(const char* pszName);
+    CScanNotifier(HWND hWnd, UINT uMessage) : m_uMessage(uMessage), m_hWnd(hWnd) {}
+
+    void Close(int = 0);
+    // True only when the event was signalled; false at once without an event.
+    bool Wait(DWORD dwMilliseconds) const;
+
+    CString m_strName;
+    HANDLE m_hEvent = nullptr;
+    DWORD m_hRequest = 0;  // the engine's request handle, written through a pointer
+    UINT m_uMessage = 0;
+    HWND m_hWnd = nullptr;
+};
+
+struct CScanJob {
+    // Posts the job to the notifier's window, or sets its event; false when neither is
+    // there or the signal fails.
+    bool Deliver();
+
+    BYTE m_bOwned = 1;
+    CNamedValue m_object;
+    CIntPair m_progress;
+    CScanNotifier m_notifier;
+    CScanResult m_result;
+};
+
+// The context that travels through the engine to its callback.
+struct ScanContext {
+    CScanJob* m_pJob = nullptr;
+    CScanResult* m_pResult = nullptr;  // null: the job's own m_result
+};

@@ -1,0 +1,85 @@
+// CPluginConfig: the settings block that every scanning interface copies at creation,
+// with the plug-in information record that the host reads.
+#pragma once
+
+#include <windows.h>
+
+#include <list>
+#include <string>
+
+#include "Plugins/PluginZNT/settings/LastError.h"
+#include "Plugins/PluginZNT/settings/Override.h"
+#include "Plugins/PluginZNT/settings/ResponseTemplate.h"
+#include "Plugins/PluginZNT/settings/UpdaterProxy.h"
+
+enum EngineState {
+    ENGINE_NONE = 0,
+    ENGINE_NOT_LOADED = 1,
+    ENGINE_LOADED = 16,
+    ENGINE_FAILED = 33,
+    ENGINE_READY = 48,
+};
+
+// m_actions[0]
+enum ViralHandlingMode { VIRAL_QUARANTINE = 0, VIRAL_DISCARD = 1, VIRAL_CUSTOM = 3 };
+// m_actions[2..12]
+enum ResultAction { ACTION_QUARANTINE = 0, ACTION_DISCARD = 1, ACTION_PASS = 2 };
+
+// Indexes of m_actions.
+enum ActionIndex {
+    ACT_MODE = 0,
+    ACT_CLEAN = 1,
+    ACT_NOT_SCANNED = 2,
+    ACT_UNEXPECTED_FAILURE = 3,
+    ACT_SUSPICIOUS = 4,
+    ACT_CLEANED = 5,
+    ACT_INFECTED = 6,
+    ACT_UNKNOWN = 7,
+    ACT_CORRUPTED = 8,
+    ACT_PASSWORD_PROTECTED = 9,
+    ACT_CANCELLED = 10,
+    ACT_ACCESS_DENIED = 11,
+    ACT_SKIPPED = 12,
+    ACT_COUNT = 13,
+};
+
+#pragma pack(push, 1)
+// The record the host reads, 534 bytes.
+struct PluginInfo {
+    DWORD dwInfo[5];
+    char szName[257];
+    char szCompany[257];
+};
+#pragma pack(pop)
+static_assert(sizeof(PluginInfo) == 534, "PluginInfo is the host's 534-byte record");
+
+class CPluginConfig {
+public:
+    CPluginConfig();
+    CPluginConfig(const CPluginConfig&) = delete;
+    // The snapshot copy: everything but the last-error record and the overrides, with the
+    // proxy block pointed at this block's own strings.
+    CPluginConfig& operator=(const CPluginConfig& source);
+
+    PluginInfo m_info;  // filled by the application object's constructor
+    int m_nEngineState = ENGINE_NONE;
+    int m_nConsoleEngineState = ENGINE_NONE;
+    CLastError m_lastError{0x40000, "", ""};
+    BYTE m_bConsole = 0;
+    BYTE m_bSelectNewUsers = 0;
+    std::string m_strEngineFolder;
+    std::string m_strBasesFolder;
+    int m_actions[ACT_COUNT];  // filled by the application object's constructor
+    BYTE m_bScanSynchronous = 0;
+    BYTE m_bScanPacked = 1;
+    BYTE m_bScanArchives = 1;
+    BYTE m_bScanEmailDatabase = 1;
+    BYTE m_bScanEmailPlain = 1;
+    BYTE m_bScanHeuristic = 0;
+    BYTE m_bScanRedundant = 0;
+    int m_nHeuristicLevel = 0x2000;
+    CResponseTemplateMap m_responses;
+    std::list<COverride> m_overrides;
+    BYTE m_bApplyToAllUsers = 1;
+    CUpdaterProxy m_proxy;
+};

@@ -1,0 +1,257 @@
+#include <string>
+
+#include "Plugins/PluginZNT/PluginZNT.h"
+#include "Plugins/PluginZNT/settings/ProtectedValue.h"
+#include "Plugins/PluginZNT/settings/UserList.h"
+#include "common/RegKeyEnum.h"
+#include "common/Registry.h"
+
+namespace {
+
+const HKEY kRoot = HKEY_LOCAL_MACHINE;
+
+struct FlagValue {
+    const char* name;
+    BYTE CPluginConfig::*member;
+    DWORD def;
+};
+const FlagValue kScanFlags[] = {
+    {"ScanPacked", &CPluginConfig::m_bScanPacked, 1},
+    {"ScanArchives", &CPluginConfig::m_bScanArchives, 1},
+    {"ScanEmailDatabase", &CPluginConfig::m_bScanEmailDatabase, 1},
+    {"ScanEmailPlain", &CPluginConfig::m_bScanEmailPlain, 1},
+    {"ScanHeuristic", &CPluginConfig::m_bScanHeuristic, 0},
+    {"ScanRedundant", &CPluginConfig::m_bScanRedundant, 0},
+    {"ScanSynchronous", &CPluginConfig::m_bScanSynchronous, 1},
+};
+
+struct ActionValue {
+    const char* name;
+    int index;
+    DWORD def;
+};
+const ActionValue kActions[] = {
+    {"ViralHandling", ACT_MODE, 0},
+    {"HandleNotScanned", ACT_NOT_SCANNED, 0},
+    {"HandleUnexpectedFailure", ACT_UNEXPECTED_FAILURE, 0},
+    {"HandleSuspicious", ACT_SUSPICIOUS, 0},
+    {"HandleCleaned", ACT_CLEANED, 2},
+    {"HandleInfected", ACT_INFECTED, 0},
+    {"HandleUnknown", ACT_UNKNOWN, 0},
+    {"HandleCorrupted", ACT_CORRUPTED, 0},
+    {"HandlePasswordProtected", ACT_PASSWORD_PROTECTED, 0},
+    {"HandleCancelled", ACT_CANCELLED, 0},
+    {"HandleAccessDenied", ACT_ACCESS_DENIED, 0},
+};
+
+struct LogBit {
+    DWORD bit;
+    int CPluginApp::*member;
+};
+const LogBit kLogBits[] = {
+    {0x01, &CPluginApp::m_bLogRequestBlocked},  {0x02, &CPluginApp::m_bLogDatabaseUpdates},
+    {0x04, &CPluginApp::m_bLogConfigChanges},   {0x08, &CPluginApp::m_bLogDebug},
+    {0x10, &CPluginApp::m_bLogRequestAllowed},
+};
+
+struct ProxyFlag {
+    const char* name;
+    BYTE UpdaterProxyBlock::*member;
+};
+const ProxyFlag kProxyFlags[] = {
+    {"Use", &UpdaterProxyBlock::bUse},
+    {"AutoDetect", &UpdaterProxyBlock::bAutoDetect},
+    {"BypassLocal", &UpdaterProxyBlock::bBypassLocal},
+    {"RequiresAuth", &UpdaterProxyBlock::bRequiresAuth},
+    {"UseNtlm", &UpdaterProxyBlock::bUseNtlm},
+};
+
+std::string KeyPath(const char* pszChild) { return std::string(kPluginKey) + "\\" + pszChild; }
+std::string AccessRightsKey() { return KeyPath("AccessRights"); }
+std::string OverridesKey() { return KeyPath("Custom Overrides"); }
+std::string ResponsesKey() { return KeyPath("Custom Responses"); }
+std::string LoggingKey() { return KeyPath("Logging"); }
+std::string ProxyKey() { return KeyPath("UpdaterProxySettings"); }
+std::string UpdateUrlListKey() { return KeyPath("Update URL List"); }
+
+DWORD ReadDword(const std::string& key, const char* name, DWORD def) {
+    return RegReadDWORD(kRoot, key.c_str(), name, def);
+}
+BYTE ReadFlag(const std::string& key, const char* name, DWORD def) { return ReadDword(key, name, def) ? 1 : 0; }
+std::string ReadText(const std::string& key, const char* name, const std::string& def) {
+    return RegReadString(kRoot, key.c_str(), name, def.c_str()).ToStdString();
+}
+void WriteDword(const std::string& key, const char* name, DWORD value) {
+    RegWriteDWORD(kRoot, key.c_str(), name, value);
+}
+void WriteText(const std::string& key, const char* name, const std::string& text) {
+    RegWriteString(kRoot, key.c_str(), name, text.c_str());
+}
+
+std::string Numbered(const std::string& key, const char* pszPrefix, int n) {
+    return key + "\\" + pszPrefix + std::to_string(n);
+}
+
+// A template's subkey. The name is only the place of storage (Descript holds it): a
+// backslash would make a nested key that no load finds, and an empty name would write
+// onto the list's own key.
+std::string ResponseKey(const CResponseTemplate& t) {
+    std::string name = t.m_name.ToStdString();
+    if (name.empty()) return ResponsesKey() + "\\(unnamed " + std::to_string(t.m_id) + ")";
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    return ResponsesKey() + "\\" + name;
+}
+
+void LoadUserEntries() {
+    CRegKeyEnum entries(kRoot, AccessRightsKey().c_str());
+    for (const char* sub = entries.Next(); sub; sub = entries.Next()) {
+        std::string key = AccessRightsKey() + "\\" + sub;
+        BYTE bGroup = ReadFlag(key, "Group", 0);
+        BYTE nState = ReadFlag(key, "State", 0);
+        std::string name = ReadText(key, "Name", "");
+        std::string description = ReadText(key, "Description", "");
+        if (!g_userList.Find(name.c_str())) g_userList.Add(name.c_str(), description.c_str(), bGroup, nState, 0, 0);
+    }
+}
+
+void LoadOverrides(std::list<COverride>& overrides) {
+    overrides.clear();
+    CRegKeyEnum entries(kRoot, OverridesKey().c_str());
+    for (const char* sub = entries.Next(); sub; sub = entries.Next()) {
+        std::string key = OverridesKey() + "\\" + sub;
+        COverride o;
+        o.m_strLocation = ReadText(key, "Location", "");
+        o.m_nType = INT32(ReadDword(key, "Type", OVERRIDE_FILE_NAME));
+        o.m_nComparison = INT32(ReadDword(key, "Comparison", COMPARE_ENDS_WITH));
+        o.m_bEnabled = ReadFlag(key, "Enabled", 1);
+        overrides.push_back(o);
+    }
+}
+
+void LoadResponses(CResponseTemplateMap& responses) {
+    responses.m_map.clear();
+    CRegKeyEnum entries(kRoot, ResponsesKey().c_str());
+    for (const char* sub = entries.Next(); sub; sub = entries.Next()) {
+        std::string key = ResponsesKey() + "\\" + sub;
+        UINT code = UINT(ReadDword(key, "Code", 0));
+        CResponseTemplate t(code, ReadText(key, "Descript", "").c_str());
+        t.SetTitle(0, ReadText(key, "Text Header", "").c_str());
+        t.SetBody(0, ReadText(key, "Text Body", "").c_str());
+        t.SetTitle(1, ReadText(key, "HTML Header", "").c_str());
+        t.SetBody(1, ReadText(key, "HTML Body", "").c_str());
+        responses.SetTemplate(code, t);
+    }
+}
+
+void LoadProxy(CUpdaterProxy& proxy) {
+    const std::string key = ProxyKey();
+    for (const ProxyFlag& f : kProxyFlags) proxy.m_block.*f.member = ReadFlag(key, f.name, proxy.m_block.*f.member);
+    proxy.SetAddress(ReadText(key, "Address", proxy.m_strAddress).c_str());
+    proxy.m_block.nPort = INT32(ReadDword(key, "Port", DWORD(proxy.m_block.nPort)));
+    proxy.SetLoginName(ReadText(key, "LoginName", proxy.m_strLoginName).c_str());
+    proxy.SetPassword(ReadProtectedString(kRoot, key.c_str(), "Password", proxy.m_strPassword).c_str());
+}
+
+void SaveUserEntries(BYTE bApplyToAllUsers) {
+    RegDeleteKeyTree(kRoot, AccessRightsKey().c_str());
+    WriteDword(AccessRightsKey(), "Apply to all users", bApplyToAllUsers);
+    int n = 0;
+    for (const auto& [name, entry] : g_userList.m_map) {
+        std::string key = Numbered(AccessRightsKey(), "Receipient", n++);
+        WriteDword(key, "Group", DWORD(entry->m_bGroup));
+        WriteDword(key, "State", DWORD(entry->m_nState));
+        WriteText(key, "Name", entry->m_strName);
+        WriteText(key, "Description", entry->m_strDescription);
+    }
+}
+
+void SaveOverrides(const std::list<COverride>& overrides) {
+    RegDeleteKeyTree(kRoot, OverridesKey().c_str());
+    int n = 0;
+    for (const COverride& o : overrides) {
+        std::string key = Numbered(OverridesKey(), "Override", n++);
+        WriteText(key, "Location", o.m_strLocation);
+        WriteDword(key, "Type", DWORD(o.m_nType));
+        WriteDword(key, "Comparison", DWORD(o.m_nComparison));
+        WriteDword(key, "Enabled", o.m_bEnabled);
+    }
+}
+
+void SaveProxy(const CUpdaterProxy& proxy) {
+    const std::string key = ProxyKey();
+    for (const ProxyFlag& f : kProxyFlags) WriteDword(key, f.name, proxy.m_block.*f.member);
+    WriteText(key, "Address", proxy.m_strAddress);
+    WriteDword(key, "Port", DWORD(proxy.m_block.nPort));
+    WriteText(key, "LoginName", proxy.m_strLoginName);
+    WriteProtectedString(kRoot, key.c_str(), "Password", proxy.m_strPassword);
+}
+
+}  // namespace
+
+bool CPluginApp::LoadSettings() {
+    bool bAccessRights = RegKeyExists(kRoot, AccessRightsKey().c_str()) != 0;
+    m_bSessionLoggingCapable = int(RegReadDWORD(kRoot, kHostSettingsKey, "SessionLoggingCapable", 0));
+
+    const std::string plugin(kPluginKey);
+    m_nAutoRefresh = int(ReadDword(plugin, "AutoRefresh", 1));
+    m_nEngines = int(ReadDword(plugin, "Engines", 2));
+    m_nQueues = int(ReadDword(plugin, "Queues", 0));
+    for (const FlagValue& f : kScanFlags) m_config.*f.member = ReadFlag(plugin, f.name, f.def);
+    m_config.m_nHeuristicLevel = int(ReadDword(plugin, "HeuristicLevel", 0x2000));
+    for (const ActionValue& a : kActions) m_config.m_actions[a.index] = int(ReadDword(plugin, a.name, a.def));
+
+    m_config.m_bApplyToAllUsers = ReadFlag(AccessRightsKey(), "Apply to all users", 1);
+    LoadUserEntries();
+    // A saved tree without entries holds no choice of the administrator's yet: new users
+    // are then selected as on a first installation.
+    bool bUserChoices = bAccessRights && g_userList.m_nUsers + g_userList.m_nGroups > 0;
+
+    LoadOverrides(m_config.m_overrides);
+    if (RegKeyExists(kRoot, ResponsesKey().c_str())) LoadResponses(m_config.m_responses);
+    EnsureBuiltInResponses();
+    RegDeleteKeyTree(kRoot, UpdateUrlListKey().c_str());
+
+    DWORD options = ReadDword(LoggingKey(), "Options", 7);
+    m_bLoggingEnabled = int(ReadDword(LoggingKey(), "Enabled", 1));
+    for (const LogBit& b : kLogBits) this->*b.member = (options & b.bit) ? 1 : 0;
+
+    LoadProxy(m_config.m_proxy);
+    return bUserChoices;
+}
+
+void CPluginApp::SaveSettings() {
+    const std::string plugin(kPluginKey);
+    WriteDword(plugin, "Engines", DWORD(m_nEngines));
+    WriteDword(plugin, "Queues", DWORD(m_nQueues));
+    for (const FlagValue& f : kScanFlags) WriteDword(plugin, f.name, m_config.*f.member);
+    WriteDword(plugin, "HeuristicLevel", DWORD(m_config.m_nHeuristicLevel));
+    for (const ActionValue& a : kActions) WriteDword(plugin, a.name, DWORD(m_config.m_actions[a.index]));
+
+    SaveUserEntries(m_config.m_bApplyToAllUsers);
+    SaveOverrides(m_config.m_overrides);
+    RegDeleteKeyTree(kRoot, UpdateUrlListKey().c_str());
+    SaveCustomResponses();
+    WriteText(plugin, "EngineFolder", m_config.m_strEngineFolder);
+
+    DWORD options = 0;
+    for (const LogBit& b : kLogBits)
+        if (this->*b.member) options |= b.bit;
+    WriteDword(LoggingKey(), "Options", options);
+    WriteDword(LoggingKey(), "Enabled", DWORD(m_bLoggingEnabled));
+
+    SaveProxy(m_config.m_proxy);
+}
+
+void CPluginApp::SaveCustomResponses() {
+    RegDeleteKeyTree(kRoot, ResponsesKey().c_str());
+    for (const auto& [id, t] : m_config.m_responses.m_map) {
+        std::string key = ResponseKey(t);
+        WriteDword(key, "Code", t.m_id);
+        WriteText(key, "Descript", t.m_name.ToStdString());
+        WriteText(key, "Text Header", t.FormatTitle(nullptr, 0).ToStdString());
+        WriteText(key, "Text Body", t.FormatBody(nullptr, 0).ToStdString());
+        WriteText(key, "HTML Header", t.FormatTitle(nullptr, 1).ToStdString());
+        WriteText(key, "HTML Body", t.FormatBody(nullptr, 1).ToStdString());
+    }
+}

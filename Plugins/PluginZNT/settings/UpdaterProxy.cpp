@@ -1,0 +1,35 @@
+#include "Plugins/PluginZNT/settings/UpdaterProxy.h"
+
+CUpdaterProxy::CUpdaterProxy() : m_strAddress("localhost"), m_block{} {
+    m_block.bAutoDetect = 1;
+    m_block.nPort = 80;
+    m_block.pszAddress = m_strAddress.c_str();
+}
+
+CUpdaterProxy::CUpdaterProxy(const CUpdaterProxy& other) : m_block{} { *this = other; }
+
+CUpdaterProxy& CUpdaterProxy::operator=(const CUpdaterProxy& other) {
+    m_strAddress = other.m_strAddress;
+    m_strPassword = other.m_strPassword;
+    m_strLoginName = other.m_strLoginName;
+    m_block = other.m_block;
+    m_block.pszAddress = m_strAddress.c_str();
+    m_block.pszLoginName = m_strLoginName.c_str();
+    m_block.pszPassword = m_strPassword.c_str();
+    return *this;
+}
+
+void CUpdaterProxy::SetAddress(const char* pszAddress) {
+    m_strAddress = pszAddress ? pszAddress : "";
+    m_block.pszAddress = m_strAddress.c_str();
+}
+
+void CUpdaterProxy::SetLoginName(const char* pszLoginName) {
+    m_strLoginName = pszLoginName ? pszLoginName : "";
+    m_block.pszLoginName = m_strLoginName.c_str();
+}
+
+void CUpdaterProxy::SetPassword(const char* pszPassword) {
+    m_strPassword = pszPassword ? pszPassword : "";
+    m_block.pszPassword = m_strPassword.c_str();
+}

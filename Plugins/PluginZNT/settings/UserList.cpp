@@ -1,0 +1,144 @@
+#include "Plugins/PluginZNT/settings/UserList.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+#include "Plugins/PluginZNT/PluginZNT.h"
+#include "Plugins/PluginZNT/PluginZNTInterface.h"
+
+// Built before the application object (default priority) and after the lock analyser
+// (101, 102), so that it outlives the one and is gone before the other.
+CUserList g_userList __attribute__((init_priority(200)));
+
+namespace {
+
+const char kSourceFile[] = "PluginZNTInterface";
+
+// The records on the way down from the top level. A member that leads back to one of them
+// is added without its members, which would otherwise be followed without end.
+using RecordPath = std::vector<const HostUserRecord*>;
+
+int AddTo(CUserMap& map, const char* pszName, const char* pszDescription, INT32 bGroup, INT32 nState,
+          INT32 hostFlag, INT32 hostValue) {
+    if (map.count(pszName)) return 0;
+    map.emplace(pszName, std::make_unique<CUserEntry>(pszName, pszDescription, bGroup, nState, hostFlag, hostValue));
+    return 1;
+}
+
+CUserEntry* FindIn(const CUserMap& map, const char* pszName) {
+    auto it = map.find(pszName);
+    return it == map.end() ? nullptr : it->second.get();
+}
+
+// The states of the selected entries, which survive a rebuild.
+std::map<std::string, INT32> SelectedStates(const CUserMap& map) {
+    std::map<std::string, INT32> states;
+    for (const auto& [name, entry] : map)
+        if (entry->m_nState) states.emplace(name, entry->m_nState);
+    return states;
+}
+
+void RebuildMembers(CUserEntry& entry, DWORD count, const HostUserRecord* const* records, RecordPath& path);
+
+// One rebuild step over a host array: add adds to the emptied map and returns the new entry
+// or null when the name was there already.
+template <typename AddFn>
+void RebuildFrom(const std::map<std::string, INT32>& kept, DWORD count, const HostUserRecord* const* records,
+                 RecordPath& path, AddFn add) {
+    if (count && !records) throw std::invalid_argument("no record array");
+    for (DWORD i = 0; i < count; ++i) {
+        const HostUserRecord* r = records[i];
+        if (!r) continue;
+        if (!r->name) throw std::invalid_argument("record without a name");
+        auto old = kept.find(r->name);
+        INT32 state = old != kept.end() ? old->second : theApp.m_config.m_bSelectNewUsers;
+        CUserEntry* added = add(r->name, r->description ? r->description : "", r->isGroup, state, r->flag, r->value);
+        if (!added || !r->memberCount || std::find(path.begin(), path.end(), r) != path.end()) continue;
+        path.push_back(r);
+        RebuildMembers(*added, r->memberCount, r->members, path);
+        path.pop_back();
+    }
+}
+
+void RebuildMembers(CUserEntry& entry, DWORD count, const HostUserRecord* const* records, RecordPath& path) {
+    std::map<std::string, INT32> kept = SelectedStates(entry.m_members);
+    entry.RemoveAllChildren();
+    RebuildFrom(kept, count, records, path, [&](const char* name, const char* description, INT32 bGroup, INT32 state,
+                                                INT32 hostFlag, INT32 hostValue) {
+        return entry.AddChild(name, description, bGroup, state, hostFlag, hostValue) ? entry.FindChild(name) : nullptr;
+    });
+}
+
+}  // namespace
+
+CUserEntry::CUserEntry(const char* pszName, const char* pszDescription, INT32 bGroup, INT32 nState, INT32 hostFlag,
+                       INT32 hostValue)
+    : m_strName(pszName),
+      m_strDescription(pszDescription),
+      m_bGroup(bGroup),
+      m_nState(nState),
+      m_hostFlag(hostFlag),
+      m_hostValue(hostValue) {}
+
+int CUserEntry::AddChild(const char* pszName, const char* pszDescription, INT32 bGroup, INT32 nState,
+                         INT32 hostFlag, INT32 hostValue) {
+    return AddTo(m_members, pszName, pszDescription, bGroup, nState, hostFlag, hostValue);
+}
+
+CUserEntry* CUserEntry::FindChild(const char* pszName) const { return FindIn(m_members, pszName); }
+
+void CUserEntry::SetChildren(DWORD count, const HostUserRecord* const* records) {
+    RecordPath path;
+    RebuildMembers(*this, count, records, path);
+}
+
+int CUserList::Add(const char* pszName, const char* pszDescription, INT32 bGroup, INT32 nState, INT32 hostFlag,
+                   INT32 hostValue) {
+    if (!AddTo(m_map, pszName, pszDescription, bGroup, nState, hostFlag, hostValue)) return 0;
+    ++(bGroup ? m_nGroups : m_nUsers);
+    return 1;
+}
+
+CUserEntry* CUserList::Find(const char* pszName) const { return FindIn(m_map, pszName); }
+
+void CUserList::RemoveAll() {
+    m_map.clear();
+    m_nUsers = 0;
+    m_nGroups = 0;
+}
+
+void CUserList::SetEntries(DWORD count, const HostUserRecord* const* records) {
+    std::map<std::string, INT32> kept = SelectedStates(m_map);
+    RemoveAll();
+    RecordPath path;
+    RebuildFrom(kept, count, records, path, [&](const char* name, const char* description, INT32 bGroup, INT32 state,
+                                                INT32 hostFlag, INT32 hostValue) {
+        return Add(name, description, bGroup, state, hostFlag, hostValue) ? Find(name) : nullptr;
+    });
+}
+
+DWORD ZanthorDataScanningInterface::SetUserList(const HostUserList* pList) {
+    DWORD result = DSA_OK;
+    try {
+        CAppLockSection section("user list setup", this, kSourceFile, 786);
+        if (!section.Locked()) {
+            // The tree is not touched without the lock; the host may deliver again.
+            result = DSA_ERROR_NOT_READY;
+        } else {
+            try {
+                if (!pList) throw std::invalid_argument("no user list");
+                g_userList.SetEntries(pList->count, pList->records);
+            } catch (...) {
+                result = DSA_ERROR_EXCEPTION;
+            }
+            if (result == DSA_OK && theApp.m_config.m_bSelectNewUsers) {
+                theApp.SaveSettings();
+                theApp.m_config.m_bSelectNewUsers = 0;
+            }
+        }
+    } catch (...) {
+        result = DSA_ERROR_EXCEPTION;
+    }
+    return m_nLastResult = result;
+}

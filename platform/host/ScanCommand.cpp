@@ -1,0 +1,178 @@
+#include "platform/host/ScanCommand.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "Plugins/PluginZNT/HostCodes.h"
+#include "common/UniqueHandle.h"
+#include "platform/host/CommandLine.h"
+#include "platform/host/HostCodeNames.h"
+#include "platform/host/HostCommands.h"
+#include "platform/host/HostSession.h"
+
+const char kScanUsage[] =
+    "[--source URL] [--type CONTENT-TYPE] [--user NAME] [--client A.B.C.D] [--chunk BYTES] [--html] "
+    "[--users FILE] FILE...";
+
+namespace {
+
+constexpr DWORD kDefaultChunk = 4096;
+constexpr DWORD kMaxChunk = 64 * 1024 * 1024;
+constexpr DWORD kLocalClient = 0x7F000001;  // 127.0.0.1
+constexpr int kResponseHtml = 1;
+constexpr int kResponseText = 2;
+constexpr DWORD kErrorBit = 0x80000000;  // set in every error code; a verdict never has it
+
+struct ScanSettings {
+    bool bSourceGiven = false;
+    std::string strSource;
+    bool bTypeGiven = false;
+    std::string strType;
+    std::string strUser;
+    DWORD dwClient = kLocalClient;
+    DWORD cbChunk = kDefaultChunk;
+    bool bHtml = false;
+};
+
+void Fail(const std::string& strPath, const std::string& what) {
+    std::fprintf(stderr, "veltrane-host: %s: %s\n", strPath.c_str(), what.c_str());
+}
+
+// The one running the host is the user the data is fetched for.
+std::string CurrentUserName() {
+    char name[256];
+    DWORD cch = sizeof name;
+    return ::GetUserNameA(name, &cch) ? std::string(name) : std::string();
+}
+
+// "file:///Z:/dir/name", escaped so that the plug-in's decoding of log lines shows the name.
+std::string FileUrl(const std::string& strPath) {
+    char full[MAX_PATH];
+    DWORD n = ::GetFullPathNameA(strPath.c_str(), sizeof full, full, nullptr);
+    std::string path = n > 0 && n < sizeof full ? std::string(full, n) : strPath;
+    std::string url = "file:///";
+    for (unsigned char c : path) {
+        if (c == '\\') {
+            url += '/';
+        } else if (std::isalnum(c) || (c && std::strchr("-._~/:", c))) {
+            url += char(c);
+        } else {
+            char escape[4];
+            std::snprintf(escape, sizeof escape, "%%%02X", c);
+            url += escape;
+        }
+    }
+    return url;
+}
+
+bool Feed(IDataScanningInterface* plugin, HANDLE hFile, DWORD cbChunk, const std::string& strPath) {
+    std::vector<BYTE> piece(cbChunk);
+    for (;;) {
+        DWORD cbRead = 0;
+        if (!::ReadFile(hFile, piece.data(), cbChunk, &cbRead, nullptr)) {
+            Fail(strPath, "cannot read (error " + std::to_string(::GetLastError()) + ")");
+            return false;
+        }
+        if (cbRead == 0) return true;
+        DWORD dwResult = plugin->AppendData(piece.data(), cbRead);
+        if (dwResult != DSA_OK) {
+            Fail(strPath, "AppendData returned " + DescribeHostCode(dwResult));
+            return false;
+        }
+    }
+}
+
+// The page as the host fetches it: its size first, then the text into a buffer of that size.
+bool ShowPage(IDataScanningInterface* plugin, bool bHtml, const std::string& strPath) {
+    const int nType = bHtml ? kResponseHtml : kResponseText;
+    DWORD cbPage = 0;
+    DWORD dwResult = plugin->GetResponse(nType, nullptr, &cbPage);
+    if (dwResult != DSA_OK) {
+        Fail(strPath, "GetResponse returned " + DescribeHostCode(dwResult));
+        return false;
+    }
+    std::vector<char> page(size_t(cbPage) + 1);
+    DWORD cbBuffer = DWORD(page.size());
+    dwResult = plugin->GetResponse(nType, page.data(), &cbBuffer);
+    if (dwResult != DSA_OK || cbBuffer != cbPage) {
+        Fail(strPath, "GetResponse returned " + DescribeHostCode(dwResult) + " with " + std::to_string(cbBuffer) +
+                          " bytes after announcing " + std::to_string(cbPage));
+        return false;
+    }
+    std::printf("%s: %s page, %lu bytes:\n", strPath.c_str(), bHtml ? "HTML" : "text",
+                static_cast<unsigned long>(cbPage));
+    std::fwrite(page.data(), 1, cbPage, stdout);
+    std::printf("\n");
+    return true;
+}
+
+bool IsRejection(DWORD dwVerdict) { return (dwVerdict & DSA_FLAG_HANDLED) && (dwVerdict & DSA_FLAG_REJECT); }
+
+HostExitStatus ScanOne(CHostSession& session, const ScanSettings& settings, const std::string& strPath) {
+    CUniqueFile file(::CreateFileA(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file) {
+        Fail(strPath, "cannot open (error " + std::to_string(::GetLastError()) + ")");
+        return kExitError;
+    }
+    CPluginInterface plugin(session.Exports());
+    if (!plugin) {
+        Fail(strPath, "PlugFabricateInterface gave no interface");
+        return kExitError;
+    }
+    plugin->SetLogSink(session.Sink());
+    std::string strSource = settings.bSourceGiven ? settings.strSource : FileUrl(strPath);
+    DWORD dwResult = plugin->SetSource(strSource.c_str(), settings.bTypeGiven ? settings.strType.c_str() : nullptr,
+                                       settings.dwClient, settings.strUser.c_str());
+    if (dwResult != DSA_OK) {
+        // An override, or a user not selected for scanning: the data passes unscanned.
+        std::printf("%s: not scanned, SetSource returned %s\n", strPath.c_str(), DescribeHostCode(dwResult).c_str());
+        return dwResult == DSA_ERROR_OVERRIDE || dwResult == DSA_ERROR_PLUGIN_DISABLED ? kExitPassed : kExitError;
+    }
+    if (!Feed(plugin.Get(), file.Get(), settings.cbChunk, strPath)) return kExitError;
+    DWORD dwVerdict = plugin->Verify();
+    std::printf("%s: %s\n", strPath.c_str(), DescribeHostCode(dwVerdict).c_str());
+    if (dwVerdict & kErrorBit) return kExitError;
+    if (!IsRejection(dwVerdict)) return kExitPassed;
+    return ShowPage(plugin.Get(), settings.bHtml, strPath) ? kExitRejected : kExitError;
+}
+
+}  // namespace
+
+int RunScan(const std::vector<std::string>& args) {
+    CCommandLine cmd(args, {{"--source", true},
+                            {"--type", true},
+                            {"--user", true},
+                            {"--client", true},
+                            {"--chunk", true},
+                            {"--html", false},
+                            {"--users", true}});
+    if (cmd.Operands().empty()) throw CHostError("scan needs at least one FILE");
+    ScanSettings settings;
+    settings.bSourceGiven = cmd.Has("--source");
+    settings.strSource = cmd.Text("--source", "");
+    settings.bTypeGiven = cmd.Has("--type");
+    settings.strType = cmd.Text("--type", "");
+    settings.strUser = cmd.Has("--user") ? cmd.Text("--user", "") : CurrentUserName();
+    settings.dwClient = cmd.Address("--client", kLocalClient);
+    settings.cbChunk = cmd.Number("--chunk", kDefaultChunk, 1, kMaxChunk);
+    settings.bHtml = cmd.Has("--html");
+
+    std::unique_ptr<CHostUserFile> users;
+    if (cmd.Has("--users")) {
+        users = std::make_unique<CHostUserFile>();
+        users->Load(cmd.Text("--users", ""));
+    }
+    CHostSession session(users.get());
+    session.RequireReadyEngine();
+    int nStatus = kExitPassed;
+    for (const std::string& strPath : cmd.Operands())
+        nStatus = std::max(nStatus, int(ScanOne(session, settings, strPath)));
+    return nStatus;
+}

@@ -1,0 +1,90 @@
+#include "PluginTestSupport.h"
+
+#include <cstdio>
+
+#include "Plugins/PluginZNT/PluginZNT.h"
+#include "common/LockWrappers.h"
+#include "common/Registry.h"
+
+RecordingSink::RecordingSink() { g_pHostLogSink = this; }
+
+RecordingSink::~RecordingSink() {
+    if (g_pHostLogSink == this) g_pHostLogSink = nullptr;
+}
+
+int RecordingSink::Write(int nKind, int nLevel, const char* pszLine, const char* pszSource) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lines.push_back({nLevel, pszLine});
+    kinds.push_back(nKind);
+    sources.push_back(pszSource);
+    return 0;
+}
+
+std::vector<LoggedLine> RecordingSink::Lines() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lines;
+}
+
+std::vector<std::string> RecordingSink::Bodies() {
+    std::vector<std::string> bodies;
+    for (const LoggedLine& l : Lines()) {
+        // The prefix is the date and the time, each followed by one blank.
+        size_t first = l.line.find(' ');
+        size_t second = first == std::string::npos ? first : l.line.find(' ', first + 1);
+        bodies.push_back(second == std::string::npos ? l.line : l.line.substr(second + 1));
+    }
+    return bodies;
+}
+
+bool RecordingSink::Contains(const std::string& text) {
+    for (const LoggedLine& l : Lines())
+        if (l.line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+void RecordingSink::Clear() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lines.clear();
+    kinds.clear();
+    sources.clear();
+}
+
+std::string ExpectedBody(const std::string& client, const std::string& user, bool trace, const std::string& text) {
+    char thread[16];
+    std::snprintf(thread, sizeof thread, "%010u", unsigned(::GetCurrentThreadId()));
+    return client + "\t" + user + "\t" + thread + "\t" + (trace ? "Debug:\t" : "") + text;
+}
+
+void ClearPluginRegistry() {
+    RegDeleteKeyTree(HKEY_LOCAL_MACHINE, kPluginKey);
+    RegDeleteKeyTree(HKEY_LOCAL_MACHINE, kHostSettingsKey);
+}
+
+std::string ModuleFolder() {
+    char name[MAX_PATH];
+    DWORD n = ::GetModuleFileNameA(nullptr, name, MAX_PATH);
+    std::string path(name, n);
+    return path.substr(0, path.rfind('\\') + 1);
+}
+
+CLockHolder::CLockHolder()
+    : m_hHeld(::CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+      m_hDone(::CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+      m_dwOldTimeout(theApp.m_dwLockTimeout) {
+    m_thread = std::thread([this] {
+        bool locked = theApp.Lock();
+        ::SetEvent(m_hHeld);
+        ::WaitForSingleObject(m_hDone, INFINITE);
+        if (locked) LockRelease(theApp.m_hLock);
+    });
+    ::WaitForSingleObject(m_hHeld, INFINITE);
+    theApp.m_dwLockTimeout = 20;
+}
+
+CLockHolder::~CLockHolder() {
+    ::SetEvent(m_hDone);
+    m_thread.join();
+    theApp.m_dwLockTimeout = m_dwOldTimeout;
+    ::CloseHandle(m_hHeld);
+    ::CloseHandle(m_hDone);
+}

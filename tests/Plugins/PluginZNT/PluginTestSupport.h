@@ -1,0 +1,63 @@
+// Shared helpers of the plug-in's tests: a recording log sink, registry clean-up and
+// engine folders for the test module.
+#pragma once
+
+#include <windows.h>
+
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/Log.h"
+
+struct LoggedLine {
+    int level;
+    std::string line;
+};
+
+// Collects every line the plug-in writes; registered as the host's sink while alive.
+class RecordingSink : public IHostLogSink {
+public:
+    RecordingSink();
+    ~RecordingSink();
+    int Write(int nKind, int nLevel, const char* pszLine, const char* pszSource) override;
+
+    std::vector<LoggedLine> Lines();
+    // The lines without their date and time prefix (everything from the client address on).
+    std::vector<std::string> Bodies();
+    bool Contains(const std::string& text);
+    void Clear();
+
+    std::vector<std::string> sources;
+    std::vector<int> kinds;
+
+private:
+    std::mutex m_mutex;
+    std::vector<LoggedLine> m_lines;
+};
+
+// The line body "client\tuser\tthread\t[Debug:\t]text" the writer builds on this thread.
+std::string ExpectedBody(const std::string& client, const std::string& user, bool trace, const std::string& text);
+
+// Deletes the plug-in's registry keys and the host's settings key.
+void ClearPluginRegistry();
+
+// The folder of the running test executable, with a trailing backslash.
+std::string ModuleFolder();
+
+// Holds the application lock on another thread while alive; meanwhile other threads give
+// up waiting for it after a few milliseconds.
+class CLockHolder {
+public:
+    CLockHolder();
+    ~CLockHolder();
+    CLockHolder(const CLockHolder&) = delete;
+    CLockHolder& operator=(const CLockHolder&) = delete;
+
+private:
+    HANDLE m_hHeld;
+    HANDLE m_hDone;
+    DWORD m_dwOldTimeout;
+    std::thread m_thread;
+};

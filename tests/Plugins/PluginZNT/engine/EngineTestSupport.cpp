@@ -1,0 +1,115 @@
+#include "EngineTestSupport.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "Plugins/PluginZNT/PluginZNT.h"
+#include "Plugins/PluginZNT/engine/EngineTable.h"
+#include "common/LockWrappers.h"
+
+namespace {
+
+template <class F>
+F Control(HMODULE hModule, const char* pszName) {
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(::GetProcAddress(hModule, pszName)));
+}
+
+}  // namespace
+
+std::string TestFolder(const char* pszName) { return ModuleFolder() + pszName + "\\"; }
+
+std::wstring ModulePath(HMODULE hModule) {
+    wchar_t path[MAX_PATH] = L"";
+    DWORD n = ::GetModuleFileNameW(hModule, path, MAX_PATH);
+    return std::wstring(path, n);
+}
+
+CProbe::CProbe() : m_hModule(::LoadLibraryA((TestFolder("probe") + "znte8.dll").c_str())) {
+    Reset = Control<ProbeResetFn>(m_hModule, "ProbeReset");
+    SetReturn = Control<ProbeSetReturnFn>(m_hModule, "ProbeSetReturn");
+    LastCall = Control<ProbeLastCallFn>(m_hModule, "ProbeLastCall");
+    SetVersion = Control<ProbeSetVersionFn>(m_hModule, "ProbeSetVersion");
+    SetBases = Control<ProbeSetBasesFn>(m_hModule, "ProbeSetBases");
+    SetScan = Control<ProbeSetScanFn>(m_hModule, "ProbeSetScan");
+    EventResults = Control<ProbeEventResultsFn>(m_hModule, "ProbeEventResults");
+    Fire = Control<ProbeFireFn>(m_hModule, "ProbeFire");
+    if (!m_hModule || !Reset || !Fire) throw std::runtime_error("the probe engine is missing");
+    Reset();
+}
+
+CProbe::~CProbe() {
+    Reset();  // waits for the probe's scan threads
+    ::FreeLibrary(m_hModule);
+}
+
+ProbeCall CProbe::Last(const char* pszEntry) {
+    ProbeCall call;
+    LastCall(pszEntry, &call);
+    return call;
+}
+
+ProbeScan CProbe::Completing(LONG nKind, const char* pszName) {
+    ProbeScan scan = {};
+    scan.bFillResult = TRUE;
+    scan.nKind = nKind;
+    lstrcpynA(scan.szName, pszName, sizeof scan.szName);
+    if (*pszName) {
+        scan.events[scan.nEvents].dwType = 8;
+        lstrcpynA(scan.events[scan.nEvents].szText, pszName, sizeof scan.events[0].szText);
+        ++scan.nEvents;
+    }
+    scan.events[scan.nEvents].dwType = 32;
+    scan.events[scan.nEvents].dwCode = DWORD(nKind);
+    ++scan.nEvents;
+    return scan;
+}
+
+void EngineTest::SetUp() {
+    ASSERT_EQ(0, g_nEngineRefs);
+    theApp.m_bSessionLoggingCapable = 1;
+    theApp.m_bLoggingEnabled = 1;
+    theApp.m_bLogDebug = 0;
+    theApp.m_bLogRequestBlocked = 1;
+    theApp.m_bLogRequestAllowed = 0;
+    theApp.m_config.m_bConsole = 0;
+    theApp.m_config.m_nEngineState = ENGINE_NONE;
+    theApp.m_config.m_nConsoleEngineState = ENGINE_NONE;
+    theApp.m_config.m_bApplyToAllUsers = 1;
+}
+
+void EngineTest::TearDown() {
+    while (g_nEngineRefs > 0) UnloadEngineLibrary();
+    CPluginConfig& c = theApp.m_config;
+    c.m_nEngineState = ENGINE_NONE;
+    c.m_nConsoleEngineState = ENGINE_NONE;
+    c.m_bConsole = 0;
+    c.m_lastError.Set(0x40000, "", "");
+    c.m_strEngineFolder.clear();
+    c.m_strBasesFolder.clear();
+    c.m_bScanSynchronous = 0;
+    c.m_bScanHeuristic = 0;
+    c.m_nHeuristicLevel = 0x2000;
+    for (int& action : c.m_actions) action = 0;
+    c.m_actions[ACT_CLEANED] = ACTION_PASS;
+    c.m_bApplyToAllUsers = 1;
+    theApp.m_bBasesFolderKnown = 0;
+    theApp.m_bSessionLoggingCapable = 0;
+    theApp.m_bLogDebug = 0;
+    theApp.m_bLogRequestAllowed = 0;
+    theApp.m_dwLockTimeout = 300000;
+    EXPECT_EQ(0, theApp.m_nInterfaces);
+}
+
+bool EngineTest::InitialiseFrom(const char* pszFolder) {
+    theApp.m_config.m_strEngineFolder = TestFolder(pszFolder);
+    theApp.m_config.m_strBasesFolder = TestFolder(pszFolder) + "Bases\\";
+    theApp.m_bBasesFolderKnown = 1;
+    return theApp.InitialiseZanthor();
+}
+
+std::vector<std::string> EngineTest::BodiesWith(const std::string& text) {
+    std::vector<std::string> found;
+    for (const std::string& body : sink.Bodies())
+        if (body.find(text) != std::string::npos) found.push_back(body);
+    return found;
+}

@@ -1,0 +1,62 @@
+// Shared pieces of the engine tests: the engine folders next to the test executable, the
+// probe engine's controls, and a fixture that leaves the application object as it found it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PluginTestSupport.h"
+#include "probe/Probe.h"
+
+// Folders next to the test executable, each with a trailing backslash: "probe" (the probe
+// engine), "probe_lacking" (the probe without "zntef207"), "bin" (the stand-in engine, with
+// the test bases in "bin\Bases").
+std::string TestFolder(const char* pszName);
+// The file name of a loaded module.
+std::wstring ModulePath(HMODULE hModule);
+
+// The probe engine, kept mapped for the whole test so that its script survives the plug-in's
+// own loads and unloads.
+class CProbe {
+public:
+    CProbe();
+    ~CProbe();
+    CProbe(const CProbe&) = delete;
+    CProbe& operator=(const CProbe&) = delete;
+
+    ProbeCall Last(const char* pszEntry);
+    // A scan that completes with the kind and name: the record filled and the callbacks sent.
+    static ProbeScan Completing(LONG nKind, const char* pszName);
+
+    HMODULE m_hModule;
+    ProbeResetFn Reset;
+    ProbeSetReturnFn SetReturn;
+    ProbeLastCallFn LastCall;
+    ProbeSetVersionFn SetVersion;
+    ProbeSetBasesFn SetBases;
+    ProbeSetScanFn SetScan;
+    ProbeEventResultsFn EventResults;
+    ProbeFireFn Fire;
+};
+
+// Logging on (session capable, enabled), Debug off, a service instance without engine; the
+// tear-down unloads what a test loaded and puts back the settings the tests change.
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Points the application's folders at a test folder and initialises the engine there.
+    bool InitialiseFrom(const char* pszFolder);
+    // The recorded line bodies that contain the text.
+    std::vector<std::string> BodiesWith(const std::string& text);
+
+    CProbe probe;
+    RecordingSink sink;
+};

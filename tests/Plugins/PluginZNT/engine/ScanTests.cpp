@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "EngineTestSupport.h"
+#include "Plugins/PluginZNT/PluginZNT.h"
+#include "Plugins/PluginZNT/PluginZNTInterface.h"
+#include "Plugins/PluginZNT/engine/EngineTable.h"
+
+namespace {
+
+DWORD U(const void* p) { return DWORD(reinterpret_cast<UINT_PTR>(p)); }
+
+std::string ThreadEventName(const char* base) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%lx", base, ::GetCurrentThreadId());
+    return name;
+}
+
+// Scans through the probe engine, from interface objects of the stream's client and user.
+class ScanTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ASSERT_TRUE(InitialiseFrom("probe"));
+        sink.Clear();
+    }
+    void TearDown() override {
+        for (ZanthorDataScanningInterface* p : objects) p->Release();
+        theApp.UnloadEngine();
+        EngineTest::TearDown();
+    }
+    // An object of the given scan mode with a source set up and the data collected.
+    ZanthorDataScanningInterface* Stream(bool bSynchronous, const char* data = "data",
+                                         const char* source = "http://host/a%20b") {
+        theApp.m_config.m_bScanSynchronous = bSynchronous;
+        ZanthorDataScanningInterface* p = theApp.InterfaceAdd();
+        objects.push_back(p);
+        EXPECT_EQ(DSA_OK, p->SetSource(source, "text/html", 0x0A000001, "Alice"));
+        if (*data) {
+            EXPECT_EQ(DSA_OK, p->AppendData(reinterpret_cast<const BYTE*>(data), DWORD(strlen(data))));
+        }
+        return p;
+    }
+    // The trace bodies of one scan routine, with the tick counts taken out.
+    std::vector<std::string> ScanTraces(const char* routine) {
+        std::vector<std::string> traces;
+        for (const std::string& body : BodiesWith(routine))
+            traces.push_back(std::regex_replace(body, std::regex("\\t\\(\\d+\\) "), "\t(T) "));
+        return traces;
+    }
+    static std::string Traced(const std::string& text) { return ExpectedBody("10.0.0.1", "alice", true, text); }
+
+    std::vector<ZanthorDataScanningInterface*> objects;
+};
+
+TEST_F(ScanTest, ScanFlagsFromTheSnapshot) {
+    const struct {
+        BYTE packed, archives, mailDatabase, mailPlain, heuristic;
+        int level;
+        DWORD memoryFlags, fileFlags;
+    } cases[] = {
+        {1, 1, 1, 1, 1, 0x2000, 0x2063, 0x4063}, {1, 1, 1, 1, 1, 0x8000, 0x8063, 0x4063},
+        {0, 0, 0, 0, 1, 0x8000, 0x8000, 0x4000}, {1, 0, 1, 0, 0, 0x4000, 0x21, 0x21},
+        {0, 1, 0, 1, 0, 0x2000, 0x42, 0x42},
+    };
+    CPluginConfig& c = theApp.m_config;
+    for (const auto& k : cases) {
+        c.m_bScanPacked = k.packed;
+        c.m_bScanArchives = k.archives;
+        c.m_bScanEmailDatabase = k.mailDatabase;
+        c.m_bScanEmailPlain = k.mailPlain;
+        c.m_bScanHeuristic = k.heuristic;
+        c.m_nHeuristicLevel = k.level;
+        ZanthorDataScanningInterface* p = Stream(true);
+        p->Verify();
+        CScanJob job;
+        p->ScanFile("C:\\in\\file.bin", &job);
+        EXPECT_EQ(k.memoryFlags, probe.Last("zntef07").args[3]) << k.memoryFlags;
+        EXPECT_EQ(k.fileFlags, probe.Last("zntef05").args[2]) << k.fileFlags;
+    }
+    c.m_bScanPacked = c.m_bScanArchives = c.m_bScanEmailDatabase = c.m_bScanEmailPlain = 1;
+}
+
+TEST_F(ScanTest, MemoryScanArgumentsInBothModes) {
+    for (bool sync : {true, false}) {
+        SCOPED_TRACE(sync ? "synchronous" : "asynchronous");
+        probe.Reset();
+        ProbeScan clean = CProbe::Completing(SCAN_CLEAN, "");
+        probe.SetScan(&clean);
+        ZanthorDataScanningInterface* p = Stream(sync, "abc");
+        EXPECT_EQ(DSA_RESULT_PASS, p->Verify());
+        ProbeCall call = probe.Last("zntef07");
+        EXPECT_EQ(1, call.nCount);
+        const DWORD fixed[6] = {U(p->m_pData), 3, 4, 0x63, 1, 0xFFFFFFFF};
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(fixed[i], call.args[i]) << i;
+        EXPECT_NE(0u, call.args[6]);  // the scan context
+        EXPECT_EQ(sync ? 0 : U(&p->m_job.m_notifier.m_hRequest), call.args[7]);
+        EXPECT_EQ(sync ? U(&p->m_job.m_result) : 0, call.args[8]);
+        EXPECT_EQ("http://host/a%20b", p->m_job.m_object.m_strText);
+        EXPECT_EQ(SCAN_ITEM_STREAM, p->m_job.m_object.m_nValue);
+        if (!sync) {
+            EXPECT_EQ(kProbeRequestHandle, p->m_job.m_notifier.m_hRequest);
+            EXPECT_EQ(ThreadEventName("ZntScanMemory"), p->m_job.m_notifier.m_strName.GetString());
+            EXPECT_EQ(nullptr, p->m_job.m_notifier.m_hEvent);  // closed after the wait
+        }
+    }
+}
+
+TEST_F(ScanTest, EmptyStreamIsScannedAsAnEmptyBuffer) {
+    ZanthorDataScanningInterface* p = Stream(true, "");
+    p->Verify();
+    EXPECT_EQ(0u, probe.Last("zntef07").args[0]);
+    EXPECT_EQ(0u, probe.Last("zntef07").args[1]);
+}
+
+TEST_F(ScanTest, FileScanWithALocalJob) {
+    for (bool sync : {true, false}) {
+        SCOPED_TRACE(sync ? "synchronous" : "asynchronous");
+        probe.Reset();
+        ProbeScan scan = CProbe::Completing(SCAN_INFECTED, "File.Threat");
+        probe.SetScan(&scan);
+        ZanthorDataScanningInterface* p = Stream(sync);
+        CScanJob job;
+        EXPECT_EQ(DSA_RESULT_REJECT_QUARANTINE, p->ScanFile("C:\\in\\file.bin", &job));
+        ProbeCall call = probe.Last("zntef05");
+        EXPECT_STREQ("C:\\in\\file.bin", call.szText);
+        const DWORD fixed[4] = {4, 0x63, 1, 0xFFFFFFFF};
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(fixed[i], call.args[i + 1]) << i + 1;
+        EXPECT_NE(0u, call.args[5]);  // the scan context
+        EXPECT_EQ(sync ? 0 : U(&job.m_notifier.m_hRequest), call.args[6]);
+        EXPECT_EQ(sync ? U(&job.m_result) : 0, call.args[7]);
+        EXPECT_EQ("C:\\in\\file.bin", job.m_object.m_strText);
+        EXPECT_EQ(SCAN_ITEM_FILE, job.m_object.m_nValue);
+        // The file's result becomes the object's current result.
+        EXPECT_EQ(SCAN_INFECTED, p->m_job.m_result.m_nKind);
+        EXPECT_STREQ("File.Threat", p->m_job.m_result.m_szName);
+        if (!sync) {
+            EXPECT_EQ(ThreadEventName("ZntScanFile"), job.m_notifier.m_strName.GetString());
+        }
+    }
+}
+
+TEST_F(ScanTest, TracesOfBothModes) {
+    theApp.m_bLogDebug = 1;
+    ProbeScan clean = CProbe::Completing(SCAN_CLEAN, "");
+    probe.SetScan(&clean);
+    const std::string memoryEvent = "[" + ThreadEventName("ZntScanMemory") + "]";
+    const std::string fileEvent = "[" + ThreadEventName("ZntScanFile") + "]";
+
+    ZanthorDataScanningInterface* p = Stream(false);
+    sink.Clear();
+    EXPECT_EQ(DSA_RESULT_PASS, p->Verify());
+    CScanJob job;
+    p->ScanFile("C:\\f.bin", &job);
+    EXPECT_EQ((std::vector<std::string>{
+                  Traced("Obtaining lock in ScanMemory"),
+                  Traced("Releasing lock in ScanMemory"),
+                  Traced("(T) zntScanMemory started"),
+                  Traced("(T) zntScanMemory returned 0 entering wait on event " + memoryEvent),
+                  Traced("(T) zntScanMemory wait on event " + memoryEvent + " returned ok"),
+              }),
+              ScanTraces("ScanMemory"));
+    EXPECT_EQ((std::vector<std::string>{
+                  Traced("Obtaining lock in ScanFile"),
+                  Traced("Releasing lock in ScanFile"),
+                  Traced("(T) zntScanFile started"),
+                  Traced("(T) zntScanFile returned 0 entering wait on event " + fileEvent),
+                  Traced("(T) zntScanFile wait on event " + fileEvent + " returned ok"),
+              }),
+              ScanTraces("ScanFile"));
+    std::vector<std::string> verify = BodiesWith("] Verify (");
+    ASSERT_EQ(1u, verify.size());
+    EXPECT_NE(std::string::npos, verify[0].find("\talice\t"));
+    EXPECT_EQ(std::string::npos, verify[0].find("Debug:"));
+    EXPECT_NE(std::string::npos, verify[0].find("] Verify (http://host/a b) returns [40000000]"));
+
+    p = Stream(true);
+    sink.Clear();
+    EXPECT_EQ(DSA_RESULT_PASS, p->Verify());
+    EXPECT_EQ((std::vector<std::string>{
+                  Traced("Using synchronous scanning in ScanMemory"),
+                  Traced("(T) zntScanMemory started"),
+                  Traced("(T) zntScanMemory returned 0"),
+              }),
+              ScanTraces("ScanMemory"));
+}
+
+TEST_F(ScanTest, EngineFailureRejects) {
+    theApp.m_bLogDebug = 1;
+    probe.SetReturn("zntef07", E_FAIL);
+    probe.SetReturn("zntef05", E_INVALIDARG);
+    for (bool sync : {true, false}) {
+        SCOPED_TRACE(sync ? "synchronous" : "asynchronous");
+        ZanthorDataScanningInterface* p = Stream(sync);
+        sink.Clear();
+        EXPECT_EQ(DSA_ERROR_REJECTED_ABORT, p->Verify());
+        EXPECT_EQ(DSA_ERROR_REJECTED_ABORT, p->GetLastResult());
+        CScanJob job;
+        EXPECT_EQ(DSA_ERROR_REJECTED_ABORT, p->ScanFile("C:\\f.bin", &job));
+        if (sync) {
+            EXPECT_EQ(1u, BodiesWith(") zntScanMemory returned with failure [80004005]").size());
+            EXPECT_EQ(1u, BodiesWith(") zntScanFile returned with failure [80070057]").size());
+        } else {
+            EXPECT_EQ(0u, BodiesWith("zntScanMemory wait on event").size());  // nothing to wait for
+            EXPECT_EQ(0u, BodiesWith("zntScanFile wait on event").size());
+            EXPECT_EQ(nullptr, p->m_job.m_notifier.m_hEvent);
+            EXPECT_EQ(nullptr, job.m_notifier.m_hEvent);
+        }
+    }
+    // An engine gone from the table answers not implemented: rejected as well.
+    ZanthorDataScanningInterface* p = Stream(true);
+    ASSERT_TRUE(theApp.UnloadEngine());
+    EXPECT_EQ(DSA_ERROR_REJECTED_ABORT, p->Verify());
+}
+
+TEST_F(ScanTest, AsynchronousScanWaitsForTheCompletion) {
+    ProbeScan late = CProbe::Completing(SCAN_CLEAN, "");
+    late.dwDelayMs = 300;
+    probe.SetScan(&late);
+    // Had the scan not waited, the record would still read as an unexpected failure.
+    EXPECT_EQ(DSA_RESULT_PASS, Stream(false)->Verify());
+}
+
+TEST_F(ScanTest, StaleResultIsNeverReused) {
+    theApp.m_config.m_actions[ACT_MODE] = VIRAL_CUSTOM;
+    theApp.m_config.m_actions[ACT_INFECTED] = ACTION_PASS;
+    for (bool sync : {true, false}) {
+        SCOPED_TRACE(sync ? "synchronous" : "asynchronous");
+        ZanthorDataScanningInterface* p = Stream(sync);
+        ProbeScan infected = CProbe::Completing(SCAN_INFECTED, "Old.Threat");
+        probe.SetScan(&infected);
+        EXPECT_EQ(DSA_RESULT_PASS, p->Verify());
+        EXPECT_STREQ("Old.Threat", p->m_job.m_result.m_szName);
+
+        // The next scan's engine sets nothing (synchronous), or completes as cleaned without
+        // a name (asynchronous).
+        ProbeScan next = {};
+        if (!sync) {
+            next.nEvents = 1;
+            next.events[0] = {32, SCAN_CLEANED, ""};
+        }
+        probe.SetScan(&next);
+        EXPECT_EQ(sync ? DSA_RESULT_REJECT_QUARANTINE : DSA_RESULT_PASS_MODIFIED, p->Verify());
+        EXPECT_EQ(sync ? SCAN_UNEXPECTED_FAILURE : SCAN_CLEANED, p->m_job.m_result.m_nKind);
+        EXPECT_STREQ("", p->m_job.m_result.m_szName);
+    }
+}
+
+TEST_F(ScanTest, UnterminatedNameFromTheEngineIsCut) {
+    ProbeScan scan = {};
+    scan.bFillResult = TRUE;
+    scan.nKind = SCAN_INFECTED;
+    std::memset(scan.szName, 'N', sizeof scan.szName);
+    probe.SetScan(&scan);
+    ZanthorDataScanningInterface* p = Stream(true);
+    EXPECT_EQ(DSA_RESULT_REJECT_QUARANTINE, p->Verify());
+    EXPECT_EQ(std::string(255, 'N'), p->m_job.m_result.m_szName);
+    EXPECT_EQ(1u, BodiesWith("because it is infected with " + std::string(255, 'N')).size());
+}
+
+TEST_F(ScanTest, UserDeselectedBeforeVerifyPassesUnscanned) {
+    ZanthorDataScanningInterface* p = Stream(true);
+    theApp.m_config.m_bApplyToAllUsers = 0;  // and "alice" is not in the tree
+    EXPECT_EQ(DSA_RESULT_PASS, p->Verify());
+    EXPECT_EQ(0, probe.Last("zntef07").nCount);
+}
+
+TEST_F(ScanTest, VerifyRefusesDisabledObjectsAndEnginesNotReady) {
+    theApp.m_bLogDebug = 1;
+    ZanthorDataScanningInterface* disabled = Stream(true);
+    disabled->SetEnabled(false);
+    theApp.m_config.m_nEngineState = ENGINE_FAILED;
+    ZanthorDataScanningInterface* notReady = theApp.InterfaceAdd();
+    objects.push_back(notReady);
+    theApp.m_config.m_nEngineState = ENGINE_READY;
+    for (ZanthorDataScanningInterface* p : {disabled, notReady}) {
+        EXPECT_EQ(DSA_ERROR_PLUGIN_DISABLED, p->Verify());
+        EXPECT_EQ(DSA_ERROR_PLUGIN_DISABLED, p->GetLastResult());
+    }
+    EXPECT_EQ(2u, BodiesWith("Debug:\t[o] Verify returning DSA_ERROR_PLUGIN_DISABLED").size());
+    EXPECT_EQ(0, probe.Last("zntef07").nCount);
+}
+
+TEST_F(ScanTest, WithoutTheLockTheScanFailsClosed) {
+    ZanthorDataScanningInterface* async = Stream(false);
+    ZanthorDataScanningInterface* sync = Stream(true);
+    CLockHolder holder;
+    EXPECT_EQ(DSA_ERROR_REJECTED_ABORT, async->Verify());  // the user check
+    EXPECT_EQ(DSA_ERROR_REJECTED_ABORT, sync->Verify());
+    EXPECT_EQ(DSA_ERROR_REJECTED_ABORT, async->ScanMemory(&async->m_job));  // the barrier
+    EXPECT_EQ(0, probe.Last("zntef07").nCount);
+    // The synchronous scan takes no lock.
+    ProbeScan clean = CProbe::Completing(SCAN_CLEAN, "");
+    probe.SetScan(&clean);
+    EXPECT_EQ(DSA_RESULT_PASS, sync->ScanMemory(&sync->m_job));
+}
+
+}  // namespace

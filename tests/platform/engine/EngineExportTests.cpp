@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "tests/platform/engine/EngineLibrary.h"
+
+namespace {
+
+struct CEntryInfo {
+    const char* pszName;
+    int nArgs;
+};
+
+const CEntryInfo kEntries[] = {
+#define ZNT_ENGINE_ENTRY(name, argc) {#name, argc},
+#include "Plugins/PluginZNT/engine/EngineEntries.h"
+};
+
+// The entries the plug-in calls; every other one answers E_NOTIMPL.
+const std::set<std::string> kMeaningful = {"zntef03", "zntef05", "zntef07", "zntef11", "zntef14",
+                                           "zntef31", "zntef32", "zntef38", "zntef53"};
+
+// Pushes nArgs zeros, calls the entry, and returns how many of their bytes the entry left on
+// the stack: 0 when it removes exactly its stdcall arguments.
+int CallWithZeros(FARPROC entry, int nArgs, HRESULT* phr) {
+    int nLeft;
+    HRESULT hr;
+    __asm__ volatile(
+        "movl %%esp, %%esi\n\t"
+        "testl %%ecx, %%ecx\n\t"
+        "jz 2f\n\t"
+        "1:\n\t"
+        "pushl $0\n\t"
+        "loop 1b\n\t"
+        "2:\n\t"
+        "call *%%edi\n\t"
+        "movl %%esi, %%ecx\n\t"
+        "subl %%esp, %%ecx\n\t"
+        "movl %%esi, %%esp\n\t"
+        : "=a"(hr), "=c"(nLeft)
+        : "c"(nArgs), "D"(entry)
+        : "esi", "edx", "memory", "cc");
+    *phr = hr;
+    return nLeft;
+}
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+}  // namespace
+
+TEST(EngineExports, EveryEntryIsExportedUndecoratedAndRemovesItsArguments) {
+    CEngineLibrary engine;
+    ASSERT_NE(engine.Module(), nullptr) << EngineDllPath();
+    ASSERT_EQ(std::size(kEntries), 76u);
+    for (const CEntryInfo& info : kEntries) {
+        SCOPED_TRACE(info.pszName);
+        FARPROC entry = engine.Entry(info.pszName);
+        ASSERT_NE(entry, nullptr);
+        std::string decorated = std::string(info.pszName) + "@" + std::to_string(info.nArgs * 4);
+        EXPECT_EQ(engine.Entry(decorated.c_str()), nullptr);
+        HRESULT hr;
+        EXPECT_EQ(CallWithZeros(entry, info.nArgs, &hr), 0);
+        if (kMeaningful.count(info.pszName) == 0) {
+            EXPECT_EQ(hr, E_NOTIMPL);
+        }
+    }
+}
+
+TEST(EngineExports, ImportsOnlyWindowsSystemLibraries) {
+    CEngineLibrary engine;
+    ASSERT_NE(engine.Module(), nullptr);
+    const BYTE* pBase = reinterpret_cast<const BYTE*>(engine.Module());
+    auto pNt = reinterpret_cast<const IMAGE_NT_HEADERS*>(pBase + reinterpret_cast<const IMAGE_DOS_HEADER*>(pBase)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& dir = pNt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    ASSERT_NE(dir.VirtualAddress, 0u);
+    const std::set<std::string> kSystem = {"kernel32.dll", "msvcrt.dll", "user32.dll", "advapi32.dll", "ntdll.dll"};
+    auto pImport = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(pBase + dir.VirtualAddress);
+    for (; pImport->Name != 0; ++pImport) {
+        std::string name = Lower(reinterpret_cast<const char*>(pBase + pImport->Name));
+        EXPECT_EQ(kSystem.count(name), 1u) << name;
+    }
+}
+
+TEST(EngineExports, VersionIsFixedAndNeedsNoInitialisation) {
+    CEngineLibrary engine;
+    DWORD dwHigh = 0, dwLow = 0;
+    ASSERT_EQ(engine.Version(&dwHigh, &dwLow), S_OK);
+    EXPECT_EQ(dwHigh, static_cast<DWORD>(kEngineVersionMajor) << 16 | kEngineVersionMinor);
+    EXPECT_EQ(dwLow, static_cast<DWORD>(kEngineVersionBuild) << 16 | kEngineVersionRevision);
+    EXPECT_EQ(engine.Version(nullptr, &dwLow), E_POINTER);
+    EXPECT_EQ(engine.Version(&dwHigh, nullptr), E_POINTER);
+}
+
+TEST(EngineExports, CallsBeforeInitialisationFail) {
+    CEngineLibrary engine;
+    EngineResultRecord result{};
+    DWORD hRequest = 0;
+    EXPECT_EQ(engine.ScanMemory("x", 1, nullptr, nullptr, &result), E_UNEXPECTED);
+    EXPECT_EQ(engine.ScanMemory("x", 1, nullptr, &hRequest, nullptr), E_UNEXPECTED);
+    EXPECT_EQ(engine.ScanFile(TestBasesPath(), nullptr, nullptr, &result), E_UNEXPECTED);
+    EXPECT_EQ(hRequest, 0u);
+    EngineBasesRecord bases;
+    std::memset(&bases, 0xCC, sizeof(bases));
+    EXPECT_LT(engine.BasesInfo(&bases), 0);
+    EXPECT_EQ(bases.nRecords, 0u);
+    EXPECT_EQ(engine.BasesInfo(nullptr), E_POINTER);
+    EXPECT_LT(engine.Deinitialise(), 0);
+    EXPECT_EQ(engine.Cancel(1), E_INVALIDARG);
+}
