@@ -1,6 +1,234 @@
 #include "Plugins/PluginZNT/PluginZNTInterface.h"
 
-// The configuration exchange and the configuration dialog come later.
-DWORD ZanthorDataScanningInterface::GetConfiguration(BYTE*, DWORD*) { return DSA_ERROR_NOT_IMPLEMENTED; }
-DWORD ZanthorDataScanningInterface::SetConfiguration(const BYTE*, DWORD) { return DSA_ERROR_NOT_IMPLEMENTED; }
+#include <cmath>
+#include <list>
+#include <string>
+
+#include "Plugins/PluginZNT/PluginZNT.h"
+#include "Plugins/PluginZNT/settings/UserList.h"
+#include "common/ConfigStream.h"
+#include "common/Log.h"
+
+// The configuration blob: the settings (every instance), then the service's engine report,
+// written by a service and read by a console only.
+
+namespace {
+
+const char kSourceFile[] = "PluginZNTInterface";
+
+// In blob order.
+BYTE CPluginConfig::* const kScanOptions[] = {
+    &CPluginConfig::m_bScanPacked,    &CPluginConfig::m_bScanArchives,  &CPluginConfig::m_bScanEmailDatabase,
+    &CPluginConfig::m_bScanEmailPlain, &CPluginConfig::m_bScanHeuristic, &CPluginConfig::m_bScanRedundant,
+};
+int CPluginApp::* const kLogSwitches[] = {
+    &CPluginApp::m_bSessionLoggingCapable, &CPluginApp::m_bLoggingEnabled,     &CPluginApp::m_bLogRequestBlocked,
+    &CPluginApp::m_bLogConfigChanges,      &CPluginApp::m_bLogDatabaseUpdates, &CPluginApp::m_bLogDebug,
+    &CPluginApp::m_bLogRequestAllowed,
+};
+
+BYTE AsFlag(INT32 value) { return value ? 1 : 0; }
+
+// Whole days, truncated toward zero; a value beyond any date travels as day 0.
+DWORD DayNumber(const COleDateTime& date) {
+    double days = std::trunc(date.m_dt);
+    return std::fabs(days) < 2147483648.0 ? DWORD(INT32(days)) : 0;
+}
+
+// The writer's text pointers mean nothing to the reader: they travel as zeros.
+UpdaterProxyBlock BlockForBlob(const UpdaterProxyBlock& block) {
+    UpdaterProxyBlock sent = block;
+    sent.pszAddress = nullptr;
+    sent.pszLoginName = nullptr;
+    sent.pszPassword = nullptr;
+    return sent;
+}
+
+void WriteUsers(CConfigWriter& w) {
+    w.WriteDWORD(DWORD(g_userList.m_map.size()));
+    for (const auto& [name, entry] : g_userList.m_map) {
+        w.WriteStdString(entry->m_strName);
+        w.WriteByte(AsFlag(entry->m_nState)).WriteByte(AsFlag(entry->m_hostFlag)).WriteByte(AsFlag(entry->m_bGroup));
+        w.WriteDWORD(DWORD(entry->m_hostValue));
+    }
+}
+
+void WriteOverrides(CConfigWriter& w, const std::list<COverride>& overrides) {
+    w.WriteDWORD(DWORD(overrides.size()));
+    for (const COverride& o : overrides)
+        w.WriteStdString(o.m_strLocation).WriteDWORD(DWORD(o.m_nType)).WriteDWORD(DWORD(o.m_nComparison)).WriteByte(
+            o.m_bEnabled);
+}
+
+void WriteResponses(CConfigWriter& w, const CResponseTemplateMap& responses) {
+    w.WriteDWORD(DWORD(responses.m_map.size()));
+    for (const auto& [id, t] : responses.m_map) {
+        w.WriteDWORD(t.m_id).WriteString(t.m_name);
+        w.WriteString(t.FormatTitle(nullptr, 0)).WriteString(t.FormatBody(nullptr, 0));
+        w.WriteString(t.FormatTitle(nullptr, 1)).WriteString(t.FormatBody(nullptr, 1));
+    }
+}
+
+void WriteSettings(CConfigWriter& w) {
+    const CPluginConfig& c = theApp.m_config;
+    for (int action : c.m_actions) w.WriteDWORD(DWORD(action));
+    for (BYTE CPluginConfig::*option : kScanOptions) w.WriteByte(c.*option);
+    w.WriteDWORD(DWORD(c.m_nHeuristicLevel)).WriteByte(c.m_bApplyToAllUsers);
+    WriteUsers(w);
+    WriteOverrides(w, c.m_overrides);
+    WriteResponses(w, c.m_responses);
+    for (int CPluginApp::*logSwitch : kLogSwitches) w.WriteDWORD(DWORD(theApp.*logSwitch));
+    UpdaterProxyBlock block = BlockForBlob(c.m_proxy.m_block);
+    w.Write(&block, sizeof block);
+    w.WriteStdString(c.m_proxy.m_strAddress).WriteStdString(c.m_proxy.m_strPassword);
+    w.WriteStdString(c.m_proxy.m_strLoginName);
+}
+
+// The version and record count go as they stood; the date as the refresh finds it.
+void WriteEngineReport(CConfigWriter& w) {
+    const CPluginConfig& c = theApp.m_config;
+    w.WriteDWORD(DWORD(c.m_nEngineState)).WriteStdString(c.m_strEngineFolder).WriteStdString(c.m_strBasesFolder);
+    w.WriteStdString(theApp.m_strEngineVersion).WriteDWORD(DWORD(theApp.m_nBasesRecords));
+    theApp.Refresh();
+    w.WriteDWORD(DayNumber(theApp.m_basesDate)).WriteDWORD(DWORD(c.m_lastError.m_hr));
+    w.WriteStdString(c.m_lastError.m_strOperation).WriteStdString(c.m_lastError.m_strMessage);
+    w.WriteStdString(theApp.m_strStatus);
+}
+
+// A row that read nothing lies wholly past the end of the data, and so would every further
+// row: the list ends there whatever its count says, and a blob is read in time linear in
+// its length.
+template <typename ReadRow>
+void ReadRows(CConfigReader& r, DWORD count, ReadRow readRow) {
+    for (DWORD i = 0; i < count; ++i) {
+        DWORD before = r.GetPosition();
+        readRow();
+        if (r.GetPosition() == before) return;
+    }
+}
+
+void ReadUser(CConfigReader& r) {
+    std::string name;
+    r.ReadStdString(name);
+    CUserEntry* entry = g_userList.Find(name.c_str());
+    if (!entry) {
+        g_userList.Add(name.c_str(), "", 0, 0, 0, 0);
+        entry = g_userList.Find(name.c_str());
+    }
+    entry->m_nState = r.ReadByte();
+    entry->m_hostFlag = r.ReadByte();
+    entry->m_bGroup = r.ReadByte();
+    entry->m_hostValue = r.ReadInt();
+}
+
+void ReadOverride(CConfigReader& r, std::list<COverride>& overrides) {
+    COverride o;
+    r.ReadStdString(o.m_strLocation);
+    o.m_nType = r.ReadInt();
+    o.m_nComparison = r.ReadInt();
+    o.m_bEnabled = r.ReadByte();
+    overrides.push_back(std::move(o));
+}
+
+void ReadResponse(CConfigReader& r, CResponseTemplateMap& responses) {
+    UINT code = r.ReadDWORD();
+    CResponseTemplate t(code, r.ReadString());
+    t.SetTitle(0, r.ReadString());
+    t.SetBody(0, r.ReadString());
+    t.SetTitle(1, r.ReadString());
+    t.SetBody(1, r.ReadString());
+    responses.SetTemplate(code, t);
+}
+
+// The received block's text slots hold the writer's pointers: they are replaced by this
+// record's own before the block is stored, so it never points outside the record.
+void ReadProxy(CConfigReader& r, CUpdaterProxy& proxy) {
+    UpdaterProxyBlock received{};
+    if (r.Read(&received, sizeof received)) {
+        received.pszAddress = proxy.m_strAddress.c_str();
+        received.pszLoginName = proxy.m_strLoginName.c_str();
+        received.pszPassword = proxy.m_strPassword.c_str();
+        proxy.m_block = received;
+    }
+    proxy.SetAddress(r.ReadString());
+    proxy.SetPassword(r.ReadString());
+    proxy.SetLoginName(r.ReadString());
+}
+
+void ReadSettings(CConfigReader& r) {
+    CPluginConfig& c = theApp.m_config;
+    for (int& action : c.m_actions) action = r.ReadInt();
+    for (BYTE CPluginConfig::*option : kScanOptions) c.*option = r.ReadByte();
+    c.m_nHeuristicLevel = r.ReadInt();
+    c.m_bApplyToAllUsers = r.ReadByte();
+
+    g_userList.RemoveAll();
+    ReadRows(r, r.ReadDWORD(), [&] { ReadUser(r); });
+    c.m_overrides.clear();
+    ReadRows(r, r.ReadDWORD(), [&] { ReadOverride(r, c.m_overrides); });
+    c.m_responses.m_map.clear();
+    ReadRows(r, r.ReadDWORD(), [&] { ReadResponse(r, c.m_responses); });
+
+    for (int CPluginApp::*logSwitch : kLogSwitches) theApp.*logSwitch = r.ReadInt();
+    ReadProxy(r, c.m_proxy);
+}
+
+// The service's engine report; the console's own engine state stays as it is.
+void ReadEngineReport(CConfigReader& r) {
+    CPluginConfig& c = theApp.m_config;
+    c.m_nEngineState = r.ReadInt();
+    r.ReadStdString(c.m_strEngineFolder).ReadStdString(c.m_strBasesFolder);
+    r.ReadStdString(theApp.m_strEngineVersion);
+    theApp.m_nBasesRecords = r.ReadInt();
+    theApp.m_basesDate = COleDateTime(double(r.ReadInt()));
+    c.m_lastError.m_hr = HRESULT(r.ReadInt());
+    r.ReadStdString(c.m_lastError.m_strOperation).ReadStdString(c.m_lastError.m_strMessage);
+    r.ReadStdString(theApp.m_strStatus);
+}
+
+}  // namespace
+
+DWORD ZanthorDataScanningInterface::GetConfiguration(BYTE* pBuffer, DWORD* pcbLength) {
+    try {
+        CAppLockSection section("configuration retrieval", this, kSourceFile, 1014);
+        if (!section.Locked()) {
+            // Nothing may be read without the lock: no blob, and a sizing pass says size 0.
+            if (!pBuffer && pcbLength) *pcbLength = 0;
+            return m_nLastResult = DSA_ERROR_NOT_READY;
+        }
+        CConfigWriter writer(pBuffer, pcbLength ? *pcbLength : 0);
+        WriteSettings(writer);
+        if (!theApp.m_config.m_bConsole) WriteEngineReport(writer);
+        if (pBuffer) return DSA_OK;
+        if (pcbLength) *pcbLength = writer.GetCapacity();
+        return writer.GetCapacity();
+    } catch (...) {
+        return m_nLastResult = DSA_ERROR_EXCEPTION;
+    }
+}
+
+DWORD ZanthorDataScanningInterface::SetConfiguration(const BYTE* pData, DWORD cbLength) {
+    if (!pData || cbLength == 0) return DSA_OK;
+    try {
+        CAppLockSection section("configuration setup", this, kSourceFile, 853);
+        // Without the lock the configuration is neither read nor changed.
+        if (!section.Locked()) return m_nLastResult = DSA_ERROR_NOT_READY;
+        CConfigReader reader(pData, cbLength);
+        ReadSettings(reader);
+        if (theApp.m_config.m_bConsole) {
+            ReadEngineReport(reader);
+            m_config = theApp.m_config;
+        }
+        if (!m_config.m_bConsole) {
+            if (theApp.m_bLogConfigChanges)
+                LogLine(m_dwClientAddress, &m_strUser, LOG_TRACE, FALSE, "Configuration has changed");
+            theApp.SaveSettings();
+        }
+        return DSA_OK;
+    } catch (...) {
+        return m_nLastResult = DSA_ERROR_EXCEPTION;
+    }
+}
+
+// The configuration dialog comes with a later issue.
 DWORD ZanthorDataScanningInterface::ShowConfiguration(DWORD) { return DSA_ERROR_NOT_IMPLEMENTED; }

@@ -1,4 +1,123 @@
-#include "Plugins/PluginZNT/PluginZNTInterface.h"
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+#include <string>
 
-// The host's jobs come later.
-DWORD ZanthorDataScanningInterface::Perform(int, void*, int) { return DSA_ERROR_NOT_IMPLEMENTED; }
+#include "Plugins/PluginZNT/PluginZNT.h"
+#include "Plugins/PluginZNT/PluginZNTInterface.h"
+#include "Plugins/PluginZNT/engine/UpdateRun.h"
+#include "common/LockWrappers.h"
+#include "common/Log.h"
+
+namespace {
+
+const char kSourceFile[] = "PluginZNTInterface";
+
+enum VerifySubMethod { VERIFY_COLLECTED = 0, VERIFY_FILE = 1, VERIFY_RESERVED = 2 };
+enum HostQuery { PERFORM_QUERY_ONE = 4, PERFORM_QUERY_ZERO = 5, PERFORM_NOTHING = 7 };
+
+void PerformTrace(const ZanthorDataScanningInterface& o, const char* pszFormat, ...)
+    __attribute__((format(printf, 2, 3)));
+void PerformTrace(const ZanthorDataScanningInterface& o, const char* pszFormat, ...) {
+    if (!theApp.m_bLogDebug) return;
+    CString text;
+    va_list args;
+    va_start(args, pszFormat);
+    text.FormatV(pszFormat, args);
+    va_end(args);
+    LogLine(o.m_dwClientAddress, &o.m_strUser, LOG_TRACE, TRUE, text);
+}
+
+DWORD ScanFileJob(ZanthorDataScanningInterface& o, const char* pszPath) {
+    if (!pszPath) return DSA_ERROR_INVALID_POINTER;
+    CScanJob job;
+    DWORD result = o.ScanFile(pszPath, &job);
+    if (theApp.m_bLogDebug)
+        LogPrintf(o.m_dwClientAddress, &o.m_strUser, LOG_TRACE, FALSE, "[%p] File Verify (%s) returns [%x]",
+                  static_cast<void*>(&o), pszPath, unsigned(result));
+    return result;
+}
+
+DWORD StoreInt(void* pParameter, int nValue) {
+    if (!pParameter) return DSA_ERROR_INVALID_POINTER;
+    *static_cast<int*>(pParameter) = nValue;
+    return DSA_OK;
+}
+
+// The status text may be replaced by a configuration setup on another thread: it is copied
+// under the application lock, and without the lock the caller gets an empty text.
+DWORD CopyStatus(char* pszBuffer, int nLength) {
+    if (!pszBuffer) return DSA_ERROR_INVALID_POINTER;
+    if (nLength <= 0) return DSA_OK;
+    std::string status;
+    bool bLocked;
+    {
+        SetLockLocation(kSourceFile, 1660);
+        CLockGuard guard(&theApp);
+        bLocked = !guard.m_bLockFailed;
+        if (bLocked) status = theApp.m_strStatus;
+    }
+    size_t cch = std::min(status.size(), size_t(nLength) - 1);
+    std::memcpy(pszBuffer, status.data(), cch);
+    std::memset(pszBuffer + cch, 0, size_t(nLength) - cch);
+    return bLocked ? DSA_OK : DSA_ERROR_NOT_READY;
+}
+
+DWORD UserFilter(void* pParameter, int nLength) {
+    if (!pParameter || nLength != int(sizeof(int))) return DSA_ERROR_INVALID_POINTER;
+    return StoreInt(pParameter, theApp.m_config.m_bApplyToAllUsers ? 0 : 1);
+}
+
+}  // namespace
+
+DWORD ZanthorDataScanningInterface::Perform(int nMethod, void* pParameter, int nLength) {
+    if (!m_bEnabled) {
+        PerformTrace(*this, "[o] Perform returning DSA_ERROR_PLUGIN_DISABLED");
+        return DSA_ERROR_PLUGIN_DISABLED;
+    }
+    DWORD result = DSA_ERROR_EXCEPTION;
+    try {
+        PerformTrace(*this, "Perform() Method:%d, Param:%d Length:%d", nMethod,
+                     int(reinterpret_cast<INT_PTR>(pParameter)), nLength);
+        const VerifyRequest* pRequest = static_cast<const VerifyRequest*>(pParameter);
+        if (nMethod == DSA_PERFORM_VERIFY && pRequest) {
+            switch (pRequest->nSubMethod) {
+                case VERIFY_COLLECTED:
+                    return m_nLastResult = Verify();
+                case VERIFY_FILE:
+                    return m_nLastResult = ScanFileJob(*this, pRequest->pszPath);
+                case VERIFY_RESERVED:
+                    return m_nLastResult = DSA_ERROR_NOT_IMPLEMENTED;
+            }
+        }
+        switch (nMethod) {
+            case DSA_PERFORM_VERIFY:
+                result = pRequest ? DSA_ERROR_NOT_IMPLEMENTED : DSA_ERROR_INVALID_POINTER;
+                break;
+            case PERFORM_QUERY_ONE:
+                result = StoreInt(pParameter, 1);
+                break;
+            case PERFORM_QUERY_ZERO:
+                result = StoreInt(pParameter, 0);
+                break;
+            case DSA_PERFORM_UPDATE:
+                result = RunBasesUpdate(*this);
+                break;
+            case PERFORM_NOTHING:
+                result = DSA_OK;
+                break;
+            case DSA_PERFORM_GET_STATUS:
+                result = CopyStatus(static_cast<char*>(pParameter), nLength);
+                break;
+            case DSA_PERFORM_GET_USER_FILTER:
+                result = UserFilter(pParameter, nLength);
+                break;
+            default:
+                result = DSA_ERROR_NOT_IMPLEMENTED;
+                break;
+        }
+        PerformTrace(*this, "[-] ZanthorDataScanningInterface::Perform() Returns [%ld]", long(result));
+    } catch (...) {
+    }
+    return m_nLastResult = result;
+}

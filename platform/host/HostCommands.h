@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-enum HostExitStatus { kExitPassed = 0, kExitRejected = 1, kExitError = 2 };
+// 1 is a rejected file for the scans and a failed run for a job such as the update.
+enum HostExitStatus { kExitPassed = 0, kExitRejected = 1, kExitJobFailed = 1, kExitError = 2 };
 
 using HostCommandFunc = int (*)(const std::vector<std::string>& args);
 

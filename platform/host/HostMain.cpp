@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "platform/host/BenchCommand.h"
+#include "platform/host/ConfigCommand.h"
 #include "platform/host/HostCommands.h"
 #include "platform/host/HostError.h"
+#include "platform/host/JobCommands.h"
 #include "platform/host/ScanCommand.h"
 
 namespace {
@@ -17,13 +19,17 @@ namespace {
 // A new command is one more row.
 const HostCommand kCommands[] = {
     {"scan", kScanUsage, RunScan},
+    {"scan-file", kScanFileUsage, RunScanFile},
+    {"status", kStatusUsage, RunStatus},
+    {"update", kUpdateUsage, RunUpdate},
+    {"config", kConfigUsage, RunConfig},
     {"bench", kBenchUsage, RunBench},
 };
 
 void PrintUsage(FILE* out) {
     std::fprintf(out, "usage:\n");
     for (const HostCommand& command : kCommands)
-        std::fprintf(out, "  veltrane-host %s %s\n", command.pszName, command.pszUsage);
+        std::fprintf(out, "  veltrane-host %s%s%s\n", command.pszName, *command.pszUsage ? " " : "", command.pszUsage);
 }
 
 const HostCommand* FindCommand(const char* pszName) {

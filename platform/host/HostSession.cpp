@@ -41,18 +41,20 @@ void CHostSession::Start() {
     m_bStarted = true;
 }
 
+std::unique_ptr<CPluginInterface> CHostSession::NewInterface() {
+    auto plugin = std::make_unique<CPluginInterface>(Exports());
+    if (!*plugin) throw CHostError("PlugFabricateInterface gave no interface");
+    (*plugin)->SetLogSink(&m_sink);
+    return plugin;
+}
+
 void CHostSession::HandOverUsers(const CHostUserFile& users) {
-    CPluginInterface plugin(Exports());
-    if (!plugin) throw CHostError("PlugFabricateInterface gave no interface");
-    plugin->SetLogSink(&m_sink);
-    DWORD dwResult = plugin->SetUserList(users.List());
+    DWORD dwResult = NewInterface()->Get()->SetUserList(users.List());
     if (dwResult != DSA_OK) throw CHostError("SetUserList returned " + DescribeHostCode(dwResult));
 }
 
 void CHostSession::RequireReadyEngine() {
-    CPluginInterface plugin(Exports());
-    if (!plugin) throw CHostError("PlugFabricateInterface gave no interface");
-    DWORD dwStatus = plugin->CheckStatus(0);
+    DWORD dwStatus = NewInterface()->Get()->CheckStatus(0);
     if (dwStatus != DSA_OK)
         throw CHostError("the plug-in's engine is not ready: CheckStatus returned " + DescribeHostCode(dwStatus));
 }

@@ -24,6 +24,9 @@ public:
     IHostLogSink* Sink() { return &m_sink; }
     // Throws CHostError unless the plug-in's engine reports ready.
     void RequireReadyEngine();
+    // A new scanning interface writing to the host's sink; throws CHostError when the
+    // plug-in gives none.
+    std::unique_ptr<CPluginInterface> NewInterface();
 
 private:
     void Start();

@@ -15,6 +15,7 @@
 #include "platform/host/HostCodeNames.h"
 #include "platform/host/HostCommands.h"
 #include "platform/host/HostSession.h"
+#include "platform/host/VerdictReport.h"
 
 const char kScanUsage[] =
     "[--source URL] [--type CONTENT-TYPE] [--user NAME] [--client A.B.C.D] [--chunk BYTES] [--html] "
@@ -25,9 +26,6 @@ namespace {
 constexpr DWORD kDefaultChunk = 4096;
 constexpr DWORD kMaxChunk = 64 * 1024 * 1024;
 constexpr DWORD kLocalClient = 0x7F000001;  // 127.0.0.1
-constexpr int kResponseHtml = 1;
-constexpr int kResponseText = 2;
-constexpr DWORD kErrorBit = 0x80000000;  // set in every error code; a verdict never has it
 
 struct ScanSettings {
     bool bSourceGiven = false;
@@ -39,10 +37,6 @@ struct ScanSettings {
     DWORD cbChunk = kDefaultChunk;
     bool bHtml = false;
 };
-
-void Fail(const std::string& strPath, const std::string& what) {
-    std::fprintf(stderr, "veltrane-host: %s: %s\n", strPath.c_str(), what.c_str());
-}
 
 // The one running the host is the user the data is fetched for.
 std::string CurrentUserName() {
@@ -76,54 +70,28 @@ bool Feed(IDataScanningInterface* plugin, HANDLE hFile, DWORD cbChunk, const std
     for (;;) {
         DWORD cbRead = 0;
         if (!::ReadFile(hFile, piece.data(), cbChunk, &cbRead, nullptr)) {
-            Fail(strPath, "cannot read (error " + std::to_string(::GetLastError()) + ")");
+            ReportFailure(strPath, "cannot read (error " + std::to_string(::GetLastError()) + ")");
             return false;
         }
         if (cbRead == 0) return true;
         DWORD dwResult = plugin->AppendData(piece.data(), cbRead);
         if (dwResult != DSA_OK) {
-            Fail(strPath, "AppendData returned " + DescribeHostCode(dwResult));
+            ReportFailure(strPath, "AppendData returned " + DescribeHostCode(dwResult));
             return false;
         }
     }
 }
 
-// The page as the host fetches it: its size first, then the text into a buffer of that size.
-bool ShowPage(IDataScanningInterface* plugin, bool bHtml, const std::string& strPath) {
-    const int nType = bHtml ? kResponseHtml : kResponseText;
-    DWORD cbPage = 0;
-    DWORD dwResult = plugin->GetResponse(nType, nullptr, &cbPage);
-    if (dwResult != DSA_OK) {
-        Fail(strPath, "GetResponse returned " + DescribeHostCode(dwResult));
-        return false;
-    }
-    std::vector<char> page(size_t(cbPage) + 1);
-    DWORD cbBuffer = DWORD(page.size());
-    dwResult = plugin->GetResponse(nType, page.data(), &cbBuffer);
-    if (dwResult != DSA_OK || cbBuffer != cbPage) {
-        Fail(strPath, "GetResponse returned " + DescribeHostCode(dwResult) + " with " + std::to_string(cbBuffer) +
-                          " bytes after announcing " + std::to_string(cbPage));
-        return false;
-    }
-    std::printf("%s: %s page, %lu bytes:\n", strPath.c_str(), bHtml ? "HTML" : "text",
-                static_cast<unsigned long>(cbPage));
-    std::fwrite(page.data(), 1, cbPage, stdout);
-    std::printf("\n");
-    return true;
-}
-
-bool IsRejection(DWORD dwVerdict) { return (dwVerdict & DSA_FLAG_HANDLED) && (dwVerdict & DSA_FLAG_REJECT); }
-
 HostExitStatus ScanOne(CHostSession& session, const ScanSettings& settings, const std::string& strPath) {
     CUniqueFile file(::CreateFileA(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file) {
-        Fail(strPath, "cannot open (error " + std::to_string(::GetLastError()) + ")");
+        ReportFailure(strPath, "cannot open (error " + std::to_string(::GetLastError()) + ")");
         return kExitError;
     }
     CPluginInterface plugin(session.Exports());
     if (!plugin) {
-        Fail(strPath, "PlugFabricateInterface gave no interface");
+        ReportFailure(strPath, "PlugFabricateInterface gave no interface");
         return kExitError;
     }
     plugin->SetLogSink(session.Sink());
@@ -136,11 +104,7 @@ HostExitStatus ScanOne(CHostSession& session, const ScanSettings& settings, cons
         return dwResult == DSA_ERROR_OVERRIDE || dwResult == DSA_ERROR_PLUGIN_DISABLED ? kExitPassed : kExitError;
     }
     if (!Feed(plugin.Get(), file.Get(), settings.cbChunk, strPath)) return kExitError;
-    DWORD dwVerdict = plugin->Verify();
-    std::printf("%s: %s\n", strPath.c_str(), DescribeHostCode(dwVerdict).c_str());
-    if (dwVerdict & kErrorBit) return kExitError;
-    if (!IsRejection(dwVerdict)) return kExitPassed;
-    return ShowPage(plugin.Get(), settings.bHtml, strPath) ? kExitRejected : kExitError;
+    return ReportVerdict(plugin.Get(), strPath, plugin->Verify(), settings.bHtml);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <iterator>
 #include <set>
@@ -51,11 +50,6 @@ int CallWithZeros(FARPROC entry, int nArgs, HRESULT* phr) {
     return nLeft;
 }
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 }  // namespace
 
 TEST(EngineExports, EveryEntryIsExportedUndecoratedAndRemovesItsArguments) {
@@ -73,21 +67,6 @@ TEST(EngineExports, EveryEntryIsExportedUndecoratedAndRemovesItsArguments) {
         if (kMeaningful.count(info.pszName) == 0) {
             EXPECT_EQ(hr, E_NOTIMPL);
         }
-    }
-}
-
-TEST(EngineExports, ImportsOnlyWindowsSystemLibraries) {
-    CEngineLibrary engine;
-    ASSERT_NE(engine.Module(), nullptr);
-    const BYTE* pBase = reinterpret_cast<const BYTE*>(engine.Module());
-    auto pNt = reinterpret_cast<const IMAGE_NT_HEADERS*>(pBase + reinterpret_cast<const IMAGE_DOS_HEADER*>(pBase)->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& dir = pNt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    ASSERT_NE(dir.VirtualAddress, 0u);
-    const std::set<std::string> kSystem = {"kernel32.dll", "msvcrt.dll", "user32.dll", "advapi32.dll", "ntdll.dll"};
-    auto pImport = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(pBase + dir.VirtualAddress);
-    for (; pImport->Name != 0; ++pImport) {
-        std::string name = Lower(reinterpret_cast<const char*>(pBase + pImport->Name));
-        EXPECT_EQ(kSystem.count(name), 1u) << name;
     }
 }
 

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/host/CommandLine.h"
 #include "platform/host/HostUserFile.h"
+#include "platform/host/JobCommands.h"
 
 namespace {
 
@@ -103,6 +106,59 @@ TEST(CommandLine, AddressesAreFourDottedBytes) {
         EXPECT_FALSE(ParseIPv4(bad, address)) << bad;
         EXPECT_EQ(42u, address) << bad;
     }
+}
+
+// A plug-in that answers only the status job, cutting its text to the buffer as the plug-in does.
+class CStatusPlugin final : public IDataScanningInterface {
+public:
+    explicit CStatusPlugin(std::string strStatus, DWORD dwResult = DSA_OK)
+        : m_strStatus(std::move(strStatus)), m_dwResult(dwResult) {}
+
+    DWORD Perform(int nMethod, void* pParameter, int nLength) override {
+        if (nMethod != 8 || !pParameter) return DSA_ERROR_NOT_IMPLEMENTED;
+        if (m_dwResult != DSA_OK || nLength <= 0) return m_dwResult;
+        char* pszBuffer = static_cast<char*>(pParameter);
+        size_t cch = std::min(m_strStatus.size(), size_t(nLength) - 1);
+        std::fill(pszBuffer, pszBuffer + nLength, '\0');
+        m_strStatus.copy(pszBuffer, cch);
+        return DSA_OK;
+    }
+    DWORD SetUserList(const HostUserList*) override { return 0; }
+    DWORD GetConfiguration(BYTE*, DWORD*) override { return 0; }
+    DWORD GetPluginInfo(PluginInfo*) override { return 0; }
+    void SetUserData(DWORD) override {}
+    DWORD GetUserData() override { return 0; }
+    DWORD ClearResult(DWORD) override { return 0; }
+    DWORD CheckStatus(int) override { return 0; }
+    DWORD SetSource(const char*, const char*, DWORD, const char*) override { return 0; }
+    DWORD AppendData(const BYTE*, DWORD) override { return 0; }
+    DWORD GetData(BYTE*, DWORD*) override { return 0; }
+    DWORD AppendAndVerify(const BYTE*, DWORD) override { return 0; }
+    DWORD Verify() override { return 0; }
+    DWORD GetResponse(int, char*, DWORD*) override { return 0; }
+    DWORD GetLastResult() override { return 0; }
+    bool SetLogSink(IHostLogSink*) override { return false; }
+    DWORD ShowConfiguration(DWORD) override { return 0; }
+    DWORD SetConfiguration(const BYTE*, DWORD) override { return 0; }
+
+private:
+    std::string m_strStatus;
+    DWORD m_dwResult;
+};
+
+TEST(StatusText, ComesWholeWhateverItsLength) {
+    // Around the first buffer of 256 bytes and its doubling.
+    for (size_t cch : {0, 1, 254, 255, 256, 511, 512, 3000}) {
+        std::string text(cch, 'x');
+        if (cch) text.back() = '.';
+        CStatusPlugin plugin(text);
+        EXPECT_EQ(text, ReadStatusText(&plugin)) << cch;
+    }
+}
+
+TEST(StatusText, ARefusalIsAnError) {
+    CStatusPlugin plugin("Ready", DSA_ERROR_NOT_IMPLEMENTED);
+    EXPECT_THROW(ReadStatusText(&plugin), CHostError);
 }
 
 }  // namespace

@@ -3,48 +3,15 @@
 #include <windows.h>
 
 #include <regex>
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "ChildProcess.h"
+#include "HostRun.h"
 #include "StagedFiles.h"
 
 namespace {
 
-const char kPluginKey[] =
-    "Software\\Tendrix Software\\Veltrane\\Data Scanning Plugins\\Installed\\Zanthor AntiVirus for Veltrane";
-const char kHostKey[] = "Software\\Tendrix Software\\Veltrane\\Data Scanning Plugins\\Settings";
 const char kDisplayName[] = "Zanthor AntiVirus 3.0.5 for Veltrane";
 const char kSource[] = "http://example.test/dl/eicar.com";
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-bool HasLine(const std::string& text, const std::string& line) {
-    for (const std::string& l : Lines(text))
-        if (l == line) return true;
-    return false;
-}
-
-std::string RegexLiteral(const std::string& text) {
-    static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
-    return std::regex_replace(text, special, R"(\$&)");
-}
-
-// The page that follows its "NAME: KIND page, N bytes:" line: exactly N bytes, then a line end.
-std::string PageAfter(const std::string& out, const std::string& header, size_t* pcbAnnounced) {
-    std::smatch m;
-    std::regex pattern(RegexLiteral(header) + R"( page, (\d+) bytes:\n)");
-    if (!std::regex_search(out, m, pattern)) return "<no page>";
-    *pcbAnnounced = std::stoul(m[1].str());
-    size_t start = size_t(m.position(0) + m.length(0));
-    return out.substr(start, *pcbAnnounced);
-}
 
 void SetDword(HKEY hKey, const char* pszName, DWORD dwValue) {
     ::RegSetValueExA(hKey, pszName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwValue), sizeof dwValue);
@@ -52,16 +19,6 @@ void SetDword(HKEY hKey, const char* pszName, DWORD dwValue) {
 
 void SetString(HKEY hKey, const char* pszName, const char* pszValue) {
     ::RegSetValueExA(hKey, pszName, 0, REG_SZ, reinterpret_cast<const BYTE*>(pszValue), DWORD(strlen(pszValue) + 1));
-}
-
-// Each run starts from the plug-in's defaults, and with the host's announcement gone.
-void ResetRegistry() {
-    ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, kPluginKey);
-    HKEY hKey;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kHostKey, 0, KEY_SET_VALUE, &hKey) == ERROR_SUCCESS) {
-        ::RegDeleteValueA(hKey, "SessionLoggingCapable");
-        ::RegCloseKey(hKey);
-    }
 }
 
 // Scanning for selected users only, with the group "staff" selected and no member known.
@@ -92,9 +49,7 @@ protected:
     }
     void TearDown() override { ResetRegistry(); }
 
-    static ChildResult Host(const std::string& strArguments) {
-        return RunChild(Quote(StageFolder() + "veltrane-host.exe") + " " + strArguments);
-    }
+    static ChildResult Host(const std::string& strArguments) { return RunHost(StageFolder(), strArguments); }
 
     static InfectedSample s_sample;
     CScratchFolder m_scratch;
@@ -184,6 +139,14 @@ TEST_F(HostScan, UsageErrorsExitTwoWithAMessageAndStartNothing) {
         {"scan" + file + " --user", "option --user needs a value"},
         {"scan", "scan needs at least one FILE"},
         {"bench --threads 0", "--threads wants a number"},
+        {"scan-file", "scan-file needs exactly one PATH"},
+        {"scan-file" + file + file, "scan-file needs exactly one PATH"},
+        {"scan-file --chunk 1" + file, "unknown option --chunk"},
+        {"update now", "update takes no operand: now"},
+        {"status --html", "unknown option --html"},
+        {"config", "config wants \"export FILE\" or \"import FILE\""},
+        {"config export", "config wants \"export FILE\" or \"import FILE\""},
+        {"config save" + file, "config wants \"export FILE\" or \"import FILE\""},
         {"frobnicate", "unknown command \"frobnicate\""},
         {"", "usage:"},
     };

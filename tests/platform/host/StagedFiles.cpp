@@ -33,27 +33,64 @@ InfectedSample StagedInfectedSample() {
     throw std::runtime_error("the staged bases hold no signature of an infected file");
 }
 
+namespace {
+
+// Calls visit(name, isFolder) for each entry of the folder but "." and "..".
+template <class F>
+void ForEachEntry(const std::string& strFolder, F visit) {
+    WIN32_FIND_DATAA found;
+    HANDLE hFind = ::FindFirstFileA((strFolder + "*").c_str(), &found);
+    if (hFind == INVALID_HANDLE_VALUE) return;
+    do {
+        std::string name = found.cFileName;
+        if (name != "." && name != "..") visit(name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+    } while (::FindNextFileA(hFind, &found));
+    ::FindClose(hFind);
+}
+
+void RemoveFolder(const std::string& strFolder) {
+    ForEachEntry(strFolder, [&](const std::string& name, bool bFolder) {
+        if (bFolder)
+            RemoveFolder(strFolder + name + "\\");
+        else
+            ::DeleteFileA((strFolder + name).c_str());
+    });
+    ::RemoveDirectoryA(strFolder.c_str());
+}
+
+}  // namespace
+
+// Numbered within the process: a test may hold several at once.
 CScratchFolder::CScratchFolder() {
+    static int s_nCount = 0;
     char temp[MAX_PATH];
     ::GetTempPathA(sizeof temp, temp);
-    m_strPath = std::string(temp) + "host_tests." + std::to_string(::GetCurrentProcessId()) + "\\";
+    m_strPath = std::string(temp) + "host_tests." + std::to_string(::GetCurrentProcessId()) + "." +
+                std::to_string(++s_nCount) + "\\";
+    RemoveFolder(m_strPath);
     ::CreateDirectoryA(m_strPath.c_str(), nullptr);
 }
 
-CScratchFolder::~CScratchFolder() {
-    WIN32_FIND_DATAA found;
-    HANDLE hFind = ::FindFirstFileA((m_strPath + "*").c_str(), &found);
-    if (hFind != INVALID_HANDLE_VALUE) {
-        do {
-            ::DeleteFileA((m_strPath + found.cFileName).c_str());
-        } while (::FindNextFileA(hFind, &found));
-        ::FindClose(hFind);
-    }
-    ::RemoveDirectoryA(m_strPath.c_str());
+CScratchFolder::~CScratchFolder() { RemoveFolder(m_strPath); }
+
+bool CopyFolder(const std::string& strFrom, const std::string& strTo) {
+    bool bCopied = true;
+    ForEachEntry(strFrom, [&](const std::string& name, bool bFolder) {
+        if (bFolder)
+            bCopied = (::CreateDirectoryA((strTo + name).c_str(), nullptr) &&
+                       CopyFolder(strFrom + name + "\\", strTo + name + "\\")) && bCopied;
+        else
+            bCopied = ::CopyFileA((strFrom + name).c_str(), (strTo + name).c_str(), FALSE) && bCopied;
+    });
+    return bCopied;
+}
+
+void WriteTestFile(const std::string& strPath, const std::string& strBytes) {
+    std::ofstream(strPath, std::ios::binary) << strBytes;
 }
 
 std::string CScratchFolder::Write(const std::string& strName, const std::string& strBytes) {
     std::string path = m_strPath + strName;
-    std::ofstream(path, std::ios::binary) << strBytes;
+    WriteTestFile(path, strBytes);
     return path;
 }

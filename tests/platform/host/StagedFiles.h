@@ -13,7 +13,7 @@ struct InfectedSample {
 };
 InfectedSample StagedInfectedSample();
 
-// A fresh folder under the temporary folder, removed with its files when the object goes.
+// A fresh folder under the temporary folder, removed with everything in it when the object goes.
 class CScratchFolder {
 public:
     CScratchFolder();
@@ -28,3 +28,10 @@ public:
 private:
     std::string m_strPath;
 };
+
+// Writes the bytes as the whole file.
+void WriteTestFile(const std::string& strPath, const std::string& strBytes);
+
+// Copies the folder's files and subfolders into another folder (both with their trailing
+// backslash); false when any of them could not be copied.
+bool CopyFolder(const std::string& strFrom, const std::string& strTo);

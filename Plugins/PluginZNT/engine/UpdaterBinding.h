@@ -1,0 +1,57 @@
+// The updater library's binding: its eleven entries bound by name, reference counted, and the
+// typed calls of the four entries the plug-in uses.
+#pragma once
+
+#include <windows.h>
+
+// The updater's exports, each bound by name and all of them required: an X-macro list, one
+// entry a line. Every entry uses the C calling convention and returns a 32-bit code.
+#define ZNT_UPDATER_ENTRIES(ENTRY) \
+    ENTRY(InitializeA)             \
+    ENTRY(InitializeExA)           \
+    ENTRY(GetUpdateDateA)          \
+    ENTRY(GetBlackListFilesA)      \
+    ENTRY(GetErrorDescriptionA)    \
+    ENTRY(Uninitialize)            \
+    ENTRY(DoDownload)              \
+    ENTRY(CheckLocalFiles)         \
+    ENTRY(SetLogCallback)          \
+    ENTRY(SetJournalCallback)      \
+    ENTRY(GetCurrentVersion)
+
+// One progress or completion report of the updater.
+#pragma pack(push, 1)
+struct UpdaterJournalEvent {
+    INT32 nCode;
+    const char* pszText;  // a file name, or null
+};
+#pragma pack(pop)
+static_assert(sizeof(UpdaterJournalEvent) == 8, "the updater's 8-byte journal event");
+
+typedef int(__cdecl* UpdaterJournalFn)(int nType, const UpdaterJournalEvent* pEvent);
+typedef void(__cdecl* UpdaterLogFn)(const char* pszText);
+
+// One pointer per entry, all null while nothing is bound.
+struct UpdaterEntries {
+#define ZNT_UPDATER_POINTER(name) FARPROC pfn##name;
+    ZNT_UPDATER_ENTRIES(ZNT_UPDATER_POINTER)
+#undef ZNT_UPDATER_POINTER
+};
+
+// Process-wide and unsynchronised: the update run, one at a time, is their only user.
+extern HMODULE g_hUpdaterModule;
+extern int g_nUpdaterRefs;
+extern UpdaterEntries g_updaterEntries;
+
+// Loads "UpdSdk.dll" from the folder (null or empty: the bare name) and binds every entry; a
+// second call only counts a reference. A path over 260 bytes fails with ERROR_PATH_NOT_FOUND;
+// a missing entry frees the library again and leaves the lookup's error.
+bool LoadUpdaterLibrary(const char* pszFolder);
+// Drops one reference; the last frees the library and clears the entries. False when unbound.
+bool UnloadUpdaterLibrary();
+
+// The entries' results, or E_NOTIMPL (0x80004001) while unbound.
+HRESULT UpdInitializeEx(void* pSettings, int nSecond, UpdaterJournalFn pfnJournal, const char* pszFolder, int nFifth);
+HRESULT UpdSetLogCallback(UpdaterLogFn pfnLog);
+HRESULT UpdDoDownload();  // 10: there was nothing to update
+HRESULT UpdUninitialize();

@@ -1,0 +1,164 @@
+#include "PerformTestSupport.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "Plugins/PluginZNT/PluginZNT.h"
+#include "Plugins/PluginZNT/PluginZNTInterface.h"
+#include "Plugins/PluginZNT/engine/UpdaterBinding.h"
+
+namespace {
+
+template <class F>
+F Control(HMODULE hModule, const char* pszName) {
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(::GetProcAddress(hModule, pszName)));
+}
+
+void DeleteTree(const std::string& folder) {
+    WIN32_FIND_DATAA data;
+    HANDLE hFind = ::FindFirstFileA((folder + "*").c_str(), &data);
+    if (hFind != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = data.cFileName;
+            if (name == "." || name == "..") continue;
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                DeleteTree(folder + name + "\\");
+            else
+                ::DeleteFileA((folder + name).c_str());
+        } while (::FindNextFileA(hFind, &data));
+        ::FindClose(hFind);
+    }
+    ::RemoveDirectoryA(folder.c_str());
+}
+
+}  // namespace
+
+std::string TestFolder(const char* pszName) { return ModuleFolder() + pszName + "\\"; }
+
+std::string ScratchFolder(const char* pszName) {
+    std::string root = TestFolder("scratch");
+    ::CreateDirectoryA(root.c_str(), nullptr);
+    std::string folder = root + pszName + "\\";
+    DeleteTree(folder);
+    if (!::CreateDirectoryA(folder.c_str(), nullptr)) throw std::runtime_error("cannot create " + folder);
+    return folder;
+}
+
+bool FolderExists(const std::string& path) {
+    DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+bool WriteFile(const std::string& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+    return bool(out.flush());
+}
+
+CProbeUpdater::CProbeUpdater() : m_hModule(::LoadLibraryA((Folder() + "UpdSdk.dll").c_str())) {
+    SetReturn = Control<ProbeUpdSetReturnFn>(m_hModule, "ProbeUpdSetReturn");
+    SetDelay = Control<ProbeUpdSetDelayFn>(m_hModule, "ProbeUpdSetDelay");
+    m_pfnReset = Control<ProbeUpdResetFn>(m_hModule, "ProbeUpdReset");
+    m_pfnSetJournal = Control<ProbeUpdSetJournalFn>(m_hModule, "ProbeUpdSetJournal");
+    m_pfnCalls = Control<ProbeUpdCallsFn>(m_hModule, "ProbeUpdCalls");
+    m_pfnJournalResults = Control<ProbeUpdJournalResultsFn>(m_hModule, "ProbeUpdJournalResults");
+    if (!m_hModule || !m_pfnReset || !m_pfnCalls || !m_pfnSetJournal || !m_pfnJournalResults)
+        throw std::runtime_error("the probe updater is missing");
+    m_pfnReset();
+}
+
+CProbeUpdater::~CProbeUpdater() {
+    m_pfnReset();
+    ::FreeLibrary(m_hModule);
+}
+
+std::vector<ProbeUpdCall> CProbeUpdater::Calls() {
+    std::vector<ProbeUpdCall> calls(64);
+    int n = m_pfnCalls(calls.data(), int(calls.size()));
+    calls.resize(size_t(n) < calls.size() ? size_t(n) : calls.size());
+    return calls;
+}
+
+std::vector<std::string> CProbeUpdater::Entries() {
+    std::vector<std::string> names;
+    for (const ProbeUpdCall& call : Calls()) names.push_back(call.szEntry);
+    return names;
+}
+
+std::vector<int> CProbeUpdater::JournalResults() {
+    std::vector<int> results(16);
+    int n = m_pfnJournalResults(results.data(), int(results.size()));
+    results.resize(size_t(n) < results.size() ? size_t(n) : results.size());
+    return results;
+}
+
+void CProbeUpdater::SetJournal(const std::vector<ProbeJournalEvent>& events) {
+    m_pfnSetJournal(events.data(), int(events.size()));
+}
+
+const std::string& CProbeUpdater::Folder() {
+    static const std::string folder = TestFolder("uprobe");
+    return folder;
+}
+
+void PerformTest::SetUp() {
+    ASSERT_EQ(nullptr, g_hUpdaterModule);
+    theApp.m_bSessionLoggingCapable = 1;
+    theApp.m_bLoggingEnabled = 1;
+    theApp.m_bLogDebug = 1;
+    theApp.m_bLogDatabaseUpdates = 1;
+    theApp.m_bLogRequestBlocked = 1;
+    theApp.m_bLogRequestAllowed = 0;
+    theApp.m_config.m_bConsole = 0;
+    theApp.m_config.m_nEngineState = ENGINE_NONE;
+    theApp.m_config.m_bApplyToAllUsers = 1;
+    theApp.m_config.m_strEngineFolder = CProbeUpdater::Folder();
+    theApp.m_config.m_strBasesFolder = CProbeUpdater::Folder() + "Bases\\";
+}
+
+void PerformTest::TearDown() {
+    for (ZanthorDataScanningInterface* p : objects) p->Release();
+    objects.clear();
+    while (g_nUpdaterRefs > 0) UnloadUpdaterLibrary();
+    CPluginConfig& c = theApp.m_config;
+    c.m_nEngineState = ENGINE_NONE;
+    c.m_lastError.Set(0x40000, "", "");
+    c.m_strEngineFolder.clear();
+    c.m_strBasesFolder.clear();
+    c.m_bApplyToAllUsers = 1;
+    c.m_proxy = CUpdaterProxy();
+    theApp.m_strStatus.clear();
+    theApp.m_bSessionLoggingCapable = 0;
+    theApp.m_bLogDebug = 0;
+    theApp.m_bLogDatabaseUpdates = 1;
+    EXPECT_EQ(0, theApp.m_nInterfaces);
+}
+
+ZanthorDataScanningInterface* PerformTest::NewInterface(DWORD dwClientAddress, const char* pszUser) {
+    ZanthorDataScanningInterface* p = theApp.InterfaceAdd();
+    if (!p) throw std::runtime_error("no interface");
+    objects.push_back(p);
+    // The labels a source setup would give; the object stays enabled without a ready engine.
+    p->m_dwClientAddress = dwClientAddress;
+    p->m_strUser = pszUser;
+    return p;
+}
+
+std::vector<std::string> PerformTest::BodiesAt(int nLevel) {
+    std::vector<std::string> bodies;
+    for (const LoggedLine& l : sink.Lines()) {
+        if (l.level != nLevel) continue;
+        size_t first = l.line.find(' ');
+        size_t second = first == std::string::npos ? first : l.line.find(' ', first + 1);
+        bodies.push_back(second == std::string::npos ? l.line : l.line.substr(second + 1));
+    }
+    return bodies;
+}

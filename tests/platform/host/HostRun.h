@@ -1,0 +1,24 @@
+// Runs of the host program and what they printed, with the registry it works on reset.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+
+extern const char kPluginKey[];  // under HKEY_LOCAL_MACHINE
+extern const char kHostKey[];
+
+// The plug-in's settings gone, and the host's logging announcement with them.
+void ResetRegistry();
+
+// The host of the deployment folder (with its trailing backslash) with the arguments.
+ChildResult RunHost(const std::string& strFolder, const std::string& strArguments);
+
+std::vector<std::string> Lines(const std::string& text);
+bool HasLine(const std::string& text, const std::string& line);
+// A log line "[LEVEL] <date, client, user, time>\tTEXT" whose TEXT matches the pattern.
+bool HasLogLine(const std::string& text, int nLevel, const std::string& strTextPattern);
+std::string RegexLiteral(const std::string& text);
+// The page that follows its "NAME: KIND page, N bytes:" line: exactly N bytes, then a line end.
+std::string PageAfter(const std::string& out, const std::string& header, size_t* pcbAnnounced);
