@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs, with apt, only the packages that are missing. Fast when all are there.
 set -e
-packages="cmake make g++-mingw-w64-i686 wine wine32:i386 xvfb x11-apps imagemagick googletest"
+packages="cmake make g++-mingw-w64-i686 wine wine32:i386 xvfb googletest"
 
 installed() {
     dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
@@ -20,4 +20,4 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
     $SUDO dpkg --add-architecture i386
 fi
 $SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing >/dev/null
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $missing >/dev/null
