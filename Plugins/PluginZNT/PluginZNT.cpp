@@ -31,21 +31,6 @@ constexpr DWORD kPluginApiVersion = 2;
 
 bool GateOpen() { return theApp.m_dwHostApiVersion >= kPluginApiVersion; }
 
-// The label of the log target, read under the application lock: the target may be
-// released by another thread at any moment, and only the lock keeps it alive.
-void LogForTarget(int nLevel, BOOL bTrace, const char* pszText) {
-    DWORD address = 0;
-    std::string user;
-    {
-        CLockGuard guard(&theApp);
-        if (!guard.m_bLockFailed && theApp.m_pLogTarget) {
-            address = theApp.m_pLogTarget->m_dwClientAddress;
-            user = theApp.m_pLogTarget->m_strUser;
-        }
-    }
-    LogLine(address, &user, nLevel, bTrace, pszText);
-}
-
 }  // namespace
 
 // Constructed after every other static object of the plug-in (those carry an explicit
@@ -79,6 +64,20 @@ CPluginApp::~CPluginApp() {
     SetLogGates(LogGates());
 }
 
+void CPluginApp::LogTargetLine(int nLevel, BOOL bTrace, const char* pszText, const char* pszFile, unsigned nLine) {
+    DWORD address = 0;
+    std::string user;
+    {
+        if (pszFile) SetLockLocation(pszFile, nLine);
+        CLockGuard guard(this);
+        if (!guard.m_bLockFailed && m_pLogTarget) {
+            address = m_pLogTarget->m_dwClientAddress;
+            user = m_pLogTarget->m_strUser;
+        }
+    }
+    LogLine(address, &user, nLevel, bTrace, pszText);
+}
+
 void CPluginApp::LogTrace(const char* pszFormat, ...) {
     if (!m_bLogDebug) return;
     CString text;
@@ -86,7 +85,7 @@ void CPluginApp::LogTrace(const char* pszFormat, ...) {
     va_start(args, pszFormat);
     text.FormatV(pszFormat, args);
     va_end(args);
-    LogForTarget(LOG_TRACE, TRUE, text);
+    LogTargetLine(LOG_TRACE, TRUE, text);
 }
 
 bool CPluginApp::OnStartup(bool bService, bool bFirstStart) {
@@ -153,7 +152,7 @@ void CAppLockSection::Enter(const char* pszFile, unsigned nLine) {
         CString text("Obtaining lock in ");
         text += m_pszPlace;
         if (m_bTargetLabel)
-            LogForTarget(LOG_TRACE, TRUE, text);
+            theApp.LogTargetLine(LOG_TRACE, TRUE, text);
         else
             LogSessionPrintf(m_pLabel, LOG_TRACE, TRUE, "%s", text.GetString());
     }

@@ -33,6 +33,11 @@ public:
     // Start-up and traces.
     bool OnStartup(bool bService, bool bFirstStart);
     void LogTrace(const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
+    // A line labelled with the log target. The target may be released by another thread at
+    // any moment, so its label is read under the application lock (taken with the given
+    // source location when one is given); without the lock the line carries none.
+    void LogTargetLine(int nLevel, BOOL bTrace, const char* pszText, const char* pszFile = nullptr,
+                       unsigned nLine = 0);
 
     // Engine life.
     void SetEngineState(int nState);

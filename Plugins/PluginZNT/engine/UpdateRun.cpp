@@ -8,7 +8,6 @@
 
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/PluginZNTInterface.h"
-#include "common/LockWrappers.h"
 #include "common/Log.h"
 
 UpdaterSettings g_updaterSettings = {};
@@ -180,22 +179,6 @@ DWORD UpdateOnce(ZanthorDataScanningInterface& o) {
     return result;
 }
 
-// The log target may be released by another thread at any moment: its label is read under
-// the application lock, and without the lock the line carries none.
-void LogForLogTarget(const char* pszText) {
-    DWORD address = 0;
-    std::string user;
-    {
-        SetLockLocation(kSourceFile, 1500);
-        CLockGuard guard(&theApp);
-        if (!guard.m_bLockFailed && theApp.m_pLogTarget) {
-            address = theApp.m_pLogTarget->m_dwClientAddress;
-            user = theApp.m_pLogTarget->m_strUser;
-        }
-    }
-    LogLine(address, &user, LOG_UPDATER, FALSE, pszText);
-}
-
 struct ProgressRow {
     INT32 nCode;
     const char* pszMessage;
@@ -263,7 +246,7 @@ int __cdecl UpdaterJournalCallback(int nType, const UpdaterJournalEvent* pEvent)
             line.Format("%s : %s %s", message, file, mark);
         else if (*message || *mark)
             line.Format("%s %s", message, mark);
-        if (!line.IsEmpty()) LogForLogTarget(line);
+        if (!line.IsEmpty()) theApp.LogTargetLine(LOG_UPDATER, FALSE, line, kSourceFile, 1500);
     } catch (...) {
     }
     return 0;
