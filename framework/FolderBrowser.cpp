@@ -1,0 +1,17 @@
+#include "framework/FolderBrowser.h"
+
+bool BrowseForFolder(HWND hWndOwner, const char* pszTitle, UINT ulFlags, CString& strPath) {
+    char displayName[MAX_PATH] = {};
+    BROWSEINFOA info{};
+    info.hwndOwner = hWndOwner;
+    info.pszDisplayName = displayName;
+    info.lpszTitle = pszTitle;
+    info.ulFlags = ulFlags;
+    PIDLIST_ABSOLUTE pidl = ::SHBrowseForFolderA(&info);
+    if (!pidl) return false;
+    char path[MAX_PATH] = {};
+    bool hasPath = ::SHGetPathFromIDListA(pidl, path) != FALSE;
+    ::CoTaskMemFree(pidl);
+    if (hasPath) strPath = path;
+    return hasPath;
+}
