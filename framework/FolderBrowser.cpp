@@ -7,7 +7,10 @@ bool BrowseForFolder(HWND hWndOwner, const char* pszTitle, UINT ulFlags, CString
     info.pszDisplayName = displayName;
     info.lpszTitle = pszTitle;
     info.ulFlags = ulFlags;
+    // The browser wants COM in a single-threaded apartment; a thread already in one keeps it.
+    HRESULT hrCom = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     PIDLIST_ABSOLUTE pidl = ::SHBrowseForFolderA(&info);
+    if (SUCCEEDED(hrCom)) ::CoUninitialize();
     if (!pidl) return false;
     char path[MAX_PATH] = {};
     bool hasPath = ::SHGetPathFromIDListA(pidl, path) != FALSE;
