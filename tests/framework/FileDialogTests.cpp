@@ -87,6 +87,7 @@ TEST_F(CFileDialogTest, OpenTakesAnExistingFileUnderAFilterEndingInOneBar) {
             TypeAndConfirm(hDlg, path);
         });
         result = dlg.DoModal();
+        driver.Finish();
         caption = driver.Caption();
     }
     EXPECT_EQ(IDOK, result);

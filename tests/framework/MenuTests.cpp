@@ -71,7 +71,8 @@ TEST_F(CMenuTest, TrackingReturnsTheChosenCommandWithoutSendingIt) {
     }
 }
 
-TEST_F(CMenuTest, OwnerDestroysItsMenuAndHandsItOverOnMove) {
+// Needs no display.
+TEST(CMenu, OwnerDestroysItsMenuAndHandsItOverOnMove) {
     HMENU hMenu;
     {
         CMenu first;

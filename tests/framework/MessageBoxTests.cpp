@@ -33,6 +33,7 @@ CShown ShowAndClick(const char* pszCaption, UINT nType, int nButton) {
         PostMessageA(GetDlgItem(hBox, nButton), BM_CLICK, 0, 0);
     });
     shown.answer = AfxMessageBox(nullptr, "You must select a folder to scan.", nType, pszCaption);
+    driver.Finish();
     shown.caption = driver.Caption();
     return shown;
 }

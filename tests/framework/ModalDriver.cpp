@@ -41,7 +41,8 @@ CModalDriver::CModalDriver(const char* pszClass, std::function<void(HWND)> actio
     m_thread = std::thread(&CModalDriver::Drive, this, std::move(action));
 }
 
-CModalDriver::~CModalDriver() {
+void CModalDriver::Finish() {
+    if (!m_thread.joinable()) return;
     SetEvent(m_hDone);
     m_thread.join();
     CloseHandle(m_hDone);

@@ -18,13 +18,13 @@ bool HasDisplay();
 class CModalDriver {
 public:
     CModalDriver(const char* pszClass, std::function<void(HWND)> action);
-    // Call once the modal call has returned.
-    ~CModalDriver();
+    ~CModalDriver() { Finish(); }
     CModalDriver(const CModalDriver&) = delete;
     CModalDriver& operator=(const CModalDriver&) = delete;
 
-    bool Found() const { return m_hWnd != nullptr; }
-    // The window's caption as it was found.
+    // Call once the modal call has returned: ends the driver's thread.
+    void Finish();
+    // After Finish: the window's caption as it was found.
     const std::string& Caption() const { return m_strCaption; }
 
 private:
