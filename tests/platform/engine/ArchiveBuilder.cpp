@@ -159,3 +159,31 @@ std::string StandardTestFile(const std::string& strBasesFile) {
     }
     return std::string();
 }
+
+std::string ZipBomb(int nLevels) {
+    uint32_t uCrc = 0;
+    const uint32_t cbMember = 1u << 30;
+    std::string zeros = DeflatedZeros(cbMember, &uCrc);
+    // The deepest members by hand, since their data is deflated already.
+    std::string member = Zip1("0.bin", "", false).substr(0, kLocalHeaderBytes + 5);
+    member[8] = 8;
+    PutLe32(member, kLocalCrc, uCrc);
+    PutLe32(member, kLocalPackedSize, static_cast<uint32_t>(zeros.size()));
+    PutLe32(member, kLocalSize, cbMember);
+    std::string level;
+    for (int i = 0; i < 16; ++i) level += member + zeros;
+    level += Zip({});  // an end record only: the scan never gets that far
+    for (int n = 1; n < nLevels; ++n) level = Zip(std::vector<CZipMember>(16, CZipMember{"level.zip", level}));
+    return level;
+}
+
+std::string GzipBomb() {
+    uint32_t uCrc = 0;
+    const uint32_t cbSize = 1u << 30;
+    std::string out("\x1f\x8b\x08\0\0\0\0\0\0\xff", 10);
+    out += DeflatedZeros(cbSize, &uCrc);
+    out += std::string(8, '\0');
+    PutLe32(out, out.size() - 8, uCrc);
+    PutLe32(out, out.size() - 4, cbSize);
+    return out;
+}

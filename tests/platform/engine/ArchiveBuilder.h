@@ -27,6 +27,11 @@ std::string Deflate(const std::string& data);
 // A raw deflate stream of cbZeros zero bytes, built from one flushed block repeated, so that
 // gigabytes cost a few megabytes of memory and no time to make; its CRC-32 in *pCrc.
 std::string DeflatedZeros(uint64_t cbZeros, uint32_t* pCrc);
+// Each level holds 16 copies of the level below; the deepest holds 16 members of 1 GB of
+// zeros each: three levels unpack to 4 TB, five to 1 PB.
+std::string ZipBomb(int nLevels);
+// 1 GB of zeros.
+std::string GzipBomb();
 void PutLe32(std::string& bytes, size_t offset, uint32_t value);
 uint32_t Crc32(const std::string& data);
 

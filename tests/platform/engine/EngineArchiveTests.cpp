@@ -19,42 +19,6 @@ struct CFound {
     std::string strName;
 };
 
-// A gzip file around a raw deflate stream, as gzip writes one.
-std::string GzipOfDeflated(const std::string& deflated, uint32_t uCrc, uint32_t cbSize) {
-    std::string out("\x1f\x8b\x08\0\0\0\0\0\0\xff", 10);
-    out += deflated;
-    out += std::string(8, '\0');
-    PutLe32(out, out.size() - 8, uCrc);
-    PutLe32(out, out.size() - 4, cbSize);
-    return out;
-}
-
-// Each level holds 16 copies of the level below; the deepest holds 16 members of 1 GB of
-// zeros each. Three levels unpack to 4 TB.
-std::string ZipBomb(int nLevels) {
-    uint32_t uCrc = 0;
-    const uint32_t cbMember = 1u << 30;
-    std::string zeros = DeflatedZeros(cbMember, &uCrc);
-    std::string level;
-    for (int i = 0; i < 16; ++i) {
-        // One member by hand: its data is deflated already.
-        std::string member = Zip1("0.bin", "", false);
-        member.resize(kLocalHeaderBytes + 5);
-        member[8] = 8;
-        PutLe32(member, kLocalCrc, uCrc);
-        PutLe32(member, kLocalPackedSize, static_cast<uint32_t>(zeros.size()));
-        PutLe32(member, kLocalSize, cbMember);
-        level += member + zeros;
-    }
-    level += std::string("PK\x05\x06", 4) + std::string(18, '\0');  // no central directory: never reached
-    for (int n = 1; n < nLevels; ++n) {
-        std::vector<CZipMember> members(16);
-        for (CZipMember& m : members) m = CZipMember{"level.zip", level};
-        level = Zip(members);
-    }
-    return level;
-}
-
 }  // namespace
 
 class EngineArchiveTest : public EngineTest {
@@ -142,11 +106,9 @@ TEST_F(EngineArchiveTest, AKnownCleanSignatureClearsOnlyTheMemberItIsIn) {
 }
 
 TEST_F(EngineArchiveTest, ABombIsNotScannedAndNeverClean) {
-    std::string bomb = ZipBomb(3);
-    ASSERT_LT(bomb.size(), 2u << 20) << "a few hundred kilobytes";
-    uint32_t uCrc = 0;
-    std::string zeros = DeflatedZeros(1u << 30, &uCrc);
-    std::string gzipBomb = GzipOfDeflated(zeros, uCrc, 1u << 30);
+    std::string bomb = ZipBomb(5);  // 1 PB
+    ASSERT_LT(bomb.size(), 200u << 10);
+    std::string gzipBomb = GzipBomb();
     for (const std::string* pData : {&bomb, &gzipBomb}) {
         for (Target target : {Target::Memory, Target::File}) {
             CFound found = Scan(*pData, target);
