@@ -60,16 +60,27 @@ std::string Zip(const std::vector<CZipMember>& members) {
         pLast = &m;
         uint16_t wMethod = m.wMethod != 0 ? m.wMethod : m.bDeflate ? 8 : 0;
         bool bDescriptor = m.wFlags & 0x0008;
+        std::string zip64;
+        if (m.bZip64) {
+            Le16(zip64, 0x0001);
+            Le16(zip64, 16);
+            Le32(zip64, static_cast<uint32_t>(m.strData.size()));
+            Le32(zip64, 0);
+            Le32(zip64, static_cast<uint32_t>(packed.size()));
+            Le32(zip64, 0);
+        }
         auto header = [&](std::string& h, bool bLocal) {
+            bool bNoSizes = bLocal && bDescriptor;
+            uint32_t uMarker = bLocal && m.bZip64 ? 0xFFFFFFFF : 0;
             Le16(h, 20);  // version needed
             Le16(h, m.wFlags);
             Le16(h, wMethod);
             Le32(h, 0);  // time and date
-            Le32(h, bLocal && bDescriptor ? 0 : uCrc);
-            Le32(h, bLocal && bDescriptor ? 0 : static_cast<uint32_t>(packed.size()));
-            Le32(h, bLocal && bDescriptor ? 0 : static_cast<uint32_t>(m.strData.size()));
+            Le32(h, bNoSizes ? 0 : uCrc);
+            Le32(h, bNoSizes ? 0 : uMarker ? uMarker : static_cast<uint32_t>(packed.size()));
+            Le32(h, bNoSizes ? 0 : uMarker ? uMarker : static_cast<uint32_t>(m.strData.size()));
             Le16(h, static_cast<uint32_t>(m.strName.size()));
-            Le16(h, 0);  // extra field
+            Le16(h, bLocal ? static_cast<uint32_t>(zip64.size()) : 0);  // extra field
         };
         Le32(central, 0x02014b50);
         Le16(central, 20);  // version made by
@@ -83,6 +94,7 @@ std::string Zip(const std::vector<CZipMember>& members) {
         Le32(out, 0x04034b50);
         header(out, true);
         out += m.strName;
+        out += zip64;
         out += packed;
         if (bDescriptor) {
             Le32(out, 0x08074b50);

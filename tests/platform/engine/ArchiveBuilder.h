@@ -11,6 +11,7 @@ struct CZipMember {
     bool bDeflate = true;
     uint16_t wFlags = 0;   // 0x0001 encrypted, 0x0008 sizes in a descriptor after the data
     uint16_t wMethod = 0;  // another method than stored or deflated, when not 0
+    bool bZip64 = false;   // the local header's sizes in a ZIP64 extra field
 };
 
 // Offsets in a local header, the first one at offset 0 of the archive.

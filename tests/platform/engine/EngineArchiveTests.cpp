@@ -51,8 +51,12 @@ protected:
 TEST_F(EngineArchiveTest, TheStandardTestSetIsDetectedInEveryForm) {
     const std::string& f = m_testFile;
     std::string clean = "An ordinary text.\r\n";
-    CZipMember described{"eicar.com", f};
+    // Members whose sizes stand elsewhere, before the one that holds the test file: a walk that
+    // lost its way in them would never reach it.
+    CZipMember described{"readme.txt", clean};
     described.wFlags = 0x0008;
+    CZipMember zip64{"readme.txt", clean};
+    zip64.bZip64 = true;
     struct Case {
         const char* pszCase;
         std::string data;
@@ -67,7 +71,8 @@ TEST_F(EngineArchiveTest, TheStandardTestSetIsDetectedInEveryForm) {
         {"gzip", Gzip(f), 1, kThreat},
         {"ZIP inside gzip", Gzip(Zip1("eicar.com", f)), 1, kThreat},
         {"second member, after a clean one", Zip({{"readme.txt", clean}, {"eicar.com", f}}), 1, kThreat},
-        {"sizes in a data descriptor", Zip({{"readme.txt", clean}, described}), 1, kThreat},
+        {"sizes in a data descriptor", Zip({described, {"eicar.com", f}}), 1, kThreat},
+        {"ZIP64 sizes", Zip({zip64, {"eicar.com", f}}), 1, kThreat},
         {"another kind, named as the bases name it", Zip1("x.bin", "head " + Marker(3) + " tail"), 3, ThreatName(3)},
         {"the first detection inside decides", Zip({{"a", Marker(9)}, {"b", f}}), 9, ThreatName(9)},
         {"clean archive", Zip({{"readme.txt", clean}, {"inner.zip", Zip1("r.txt", clean)}}), 0, ""},
@@ -143,6 +148,8 @@ TEST_F(EngineArchiveTest, DamagedArchivesAreCorruptedAndEncryptedOnesPasswordPro
     encrypted.wFlags = 0x0001;
     CZipMember bzip2{"other.txt", text, false};
     bzip2.wMethod = 12;
+    CZipMember storedDescribed{"s.txt", text, false};
+    storedDescribed.wFlags = 0x0008;
     std::string gzip = Gzip(text);
     struct Case {
         const char* pszCase;
@@ -165,6 +172,7 @@ TEST_F(EngineArchiveTest, DamagedArchivesAreCorruptedAndEncryptedOnesPasswordPro
         {"encrypted member", Zip({encrypted}), kKindPasswordProtected},
         {"encrypted after a damaged one", Zip({{"a", text}, encrypted}).replace(kLocalCrc, 1, "\x01"), kKindCorrupted},
         {"method not unpacked", Zip({bzip2}), kKindNotScanned},
+        {"stored, its size in a descriptor only", Zip({storedDescribed}), kKindNotScanned},
         {"name climbing out of its folder", Zip1("../../windows/x.txt", text), kKindClean},
     };
     for (const Case& c : cases) {
