@@ -107,7 +107,7 @@ private:
         if (source.Damaged() || (inflated && !inflated->Ended())) return Damaged(), false;
         if (bDescriptor && !ReadDescriptor(header)) return Damaged(), false;
         // The data held together but disagrees with its header: a lying size or a bad CRC.
-        if (source.Crc() != header.uCrc || source.Unpacked() != header.cbSize || source.Packed() > header.cbPacked)
+        if (source.Crc() != header.uCrc || source.Unpacked() != header.cbSize || source.Packed() != header.cbPacked)
             Damaged();
         return m_reader.Skip(header.cbPacked - std::min(header.cbPacked, source.Packed())) || (Damaged(), false);
     }
@@ -218,7 +218,7 @@ bool ScanObject(CScanSession& session, CByteSource& source, unsigned nDepth) {
     } else if (format == Format::Gzip) {
         ScanGzip(session, reader, nDepth + 1);
     }
-    reader.Drain();
+    reader.Drain(nDepth > 0);
     return reader.KnownClean();
 }
 
@@ -234,7 +234,7 @@ CScanOutcome ScanObjectWith(const CBases& bases, const CArchiveLimits& limits, C
         bKnownClean = ScanObject(session, source, 0);
     } else {
         CObjectReader reader(session, source);
-        reader.Drain();
+        reader.Drain(false);
         bKnownClean = reader.KnownClean();
     }
     // Known-clean data ends its scan as clean, whatever its members gave before.

@@ -40,9 +40,9 @@ bool CObjectReader::Skip(uint64_t cb) {
     }
 }
 
-void CObjectReader::Drain() {
+void CObjectReader::Drain(bool bMember) {
     do m_nStart = m_nEnd;
-    while (!m_session.Stopped() && Fill());
+    while (!m_session.Stopped() && (bMember || !KnownClean()) && Fill());
 }
 
 // Reads one piece behind the buffered bytes.

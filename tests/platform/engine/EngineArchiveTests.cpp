@@ -151,6 +151,9 @@ TEST_F(EngineArchiveTest, DamagedArchivesAreCorruptedAndEncryptedOnesPasswordPro
     CZipMember storedDescribed{"s.txt", text, false};
     storedDescribed.wFlags = 0x0008;
     std::string gzip = Gzip(text);
+    // The members of a two-member archive, followed by the directory of the first alone.
+    size_t cbMember = kLocalHeaderBytes + 1 + cbPacked;
+    std::string unlisted = Zip({{"a", text}, {"b", text}}).substr(0, 2 * cbMember) + Zip({{"a", text}}).substr(cbMember);
     struct Case {
         const char* pszCase;
         std::string data;
@@ -167,6 +170,7 @@ TEST_F(EngineArchiveTest, DamagedArchivesAreCorruptedAndEncryptedOnesPasswordPro
         {"unpacked size lies", withLe32(zip, kLocalSize, 5), kKindCorrupted},
         {"invalid deflate data", withLe32(zip, kLocalHeaderBytes + 10, 0xFFFFFFFF), kKindCorrupted},
         {"end record counts another member", withLe32(zip, zip.size() - 22 + 8, 0x00020002), kKindCorrupted},
+        {"a member the central directory does not list", unlisted, kKindCorrupted},
         {"truncated gzip", cut(gzip, 6), kKindCorrupted},
         {"gzip with a bad CRC", withLe32(gzip, gzip.size() - 8, 0), kKindCorrupted},
         {"encrypted member", Zip({encrypted}), kKindPasswordProtected},
