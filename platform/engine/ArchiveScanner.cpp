@@ -109,7 +109,9 @@ private:
         // The data held together but disagrees with its header: a lying size or a bad CRC.
         if (source.Crc() != header.uCrc || source.Unpacked() != header.cbSize || source.Packed() != header.cbPacked)
             Damaged();
-        return m_reader.Skip(header.cbPacked - std::min(header.cbPacked, source.Packed())) || (Damaged(), false);
+        // A stream that ended short of the header's packed size: the next header is after it.
+        if (bDescriptor || source.Packed() >= header.cbPacked) return true;
+        return m_reader.Skip(header.cbPacked - source.Packed()) || (Damaged(), false);
     }
 
     bool ReadLocalHeader(CHeader& header) {
@@ -177,7 +179,7 @@ private:
                 if (!m_reader.Need(22)) return Damaged();
                 unsigned nTotal = Le16(m_reader.Data() + 10);
                 if (nCentral != m_nMembers || (nTotal != 0xFFFF && nTotal != nCentral % 0x10000)) Damaged();
-                // What follows the comment, if anything, is matched as the container's.
+                // The comment and anything after it are matched as the container's bytes.
                 return;
             } else {
                 return Damaged();
