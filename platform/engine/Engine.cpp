@@ -102,22 +102,25 @@ HRESULT CEngine::GetBasesInfo(EngineBasesRecord* pRecord) {
     return S_OK;
 }
 
-HRESULT CEngine::ScanMemory(const BYTE* pData, DWORD cbData, void* pContext, DWORD* phRequest,
+HRESULT CEngine::ScanMemory(const BYTE* pData, DWORD cbData, DWORD dwFlags, void* pContext, DWORD* phRequest,
                             EngineResultRecord* pResult) {
     if (!pData && cbData != 0) return E_INVALIDARG;
     auto request = std::make_shared<CRequest>();
     request->pData = pData;
     request->cbData = cbData;
+    request->dwFlags = dwFlags;
     request->pContext = pContext;
     request->pResult = pResult;
     return Submit(request, phRequest);
 }
 
-HRESULT CEngine::ScanFile(const char* pszPath, void* pContext, DWORD* phRequest, EngineResultRecord* pResult) {
+HRESULT CEngine::ScanFile(const char* pszPath, DWORD dwFlags, void* pContext, DWORD* phRequest,
+                          EngineResultRecord* pResult) {
     if (!pszPath) return E_INVALIDARG;
     auto request = std::make_shared<CRequest>();
     request->bFile = true;
     request->strPath = pszPath;
+    request->dwFlags = dwFlags;
     request->pContext = pContext;
     request->pResult = pResult;
     return Submit(request, phRequest);
@@ -165,8 +168,8 @@ void CEngine::Run(CRequest& request) {
     }
     CScanOutcome outcome;
     try {
-        outcome = request.bFile ? ScanFileWith(*bases, request.strPath.c_str(), request.bCancel)
-                                : ScanMemoryWith(*bases, request.pData, request.cbData, request.bCancel);
+        outcome = request.bFile ? ScanFileWith(*bases, request.strPath.c_str(), request.dwFlags, request.bCancel)
+                                : ScanMemoryWith(*bases, request.pData, request.cbData, request.dwFlags, request.bCancel);
     } catch (...) {
         outcome = CScanOutcome{kKindFailure, std::string(), ERROR_NOT_ENOUGH_MEMORY};
     }
