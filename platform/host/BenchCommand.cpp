@@ -15,13 +15,15 @@
 #include "Plugins/PluginZNT/HostCodes.h"
 #include "common/UniqueHandle.h"
 #include "platform/host/CommandLine.h"
+#include "platform/host/HostCodeNames.h"
+#include "platform/host/ConfigCommand.h"
 #include "platform/host/DirectEngine.h"
 #include "platform/host/HostCommands.h"
 #include "platform/host/HostFolder.h"
 #include "platform/host/HostRegistry.h"
 #include "platform/host/HostSession.h"
 
-const char kBenchUsage[] = "[--sizes BYTES,...] [--streams N] [--threads T] [--async]";
+const char kBenchUsage[] = "[--sizes BYTES,...] [--streams N] [--threads T] [--async] | --apply OVERRIDES";
 
 namespace {
 
@@ -35,6 +37,8 @@ constexpr DWORD kAppendPiece = 4 * 1024;
 constexpr DWORD kScanFlags = 0x63;  // packed, archives, both mail formats: the plug-in's defaults
 constexpr int kRoundTrips = 8;      // mutex round trips timed together, for a clock-sized figure
 constexpr double kMB = 1024.0 * 1024.0;
+constexpr DWORD kApplyStreamSize = 64 * 1024;
+constexpr size_t kBlobFixedHead = 13 * 4 + 6 + 4 + 1;  // actions, scan options, level, apply-to-all
 
 // The application lock's sections of one clean stream that must reach the mutex: the
 // creation, the source setup, Verify's user check and the release. The user check nested
@@ -202,11 +206,130 @@ std::optional<double> AppendSeconds(CHostSession& session) {
     return MillisecondsSince(start) / 1000;
 }
 
+// Walks the blob's elements, for the bench to find where its override list lies.
+class CBlobCursor {
+public:
+    explicit CBlobCursor(const std::vector<BYTE>& blob) : m_blob(blob) {}
+    size_t Position() const { return m_pos; }
+    void Skip(size_t cb) {
+        if (cb > m_blob.size() - m_pos) throw CHostError("the service's configuration blob ends early");
+        m_pos += cb;
+    }
+    DWORD Dword() {
+        size_t at = m_pos;
+        Skip(4);
+        DWORD value;
+        std::memcpy(&value, &m_blob[at], 4);
+        return value;
+    }
+    void SkipString() { Skip(Dword()); }
+
+private:
+    const std::vector<BYTE>& m_blob;
+    size_t m_pos = 0;
+};
+
+void AppendDword(std::vector<BYTE>& blob, DWORD value) {
+    const BYTE* p = reinterpret_cast<const BYTE*>(&value);
+    blob.insert(blob.end(), p, p + 4);
+}
+
+// The service's own blob with its override list replaced by nOverrides site overrides that
+// match no bench stream.
+std::vector<BYTE> BlobWithOverrides(const std::vector<BYTE>& current, DWORD nOverrides) {
+    CBlobCursor cursor(current);
+    cursor.Skip(kBlobFixedHead);
+    for (DWORD n = cursor.Dword(); n > 0; --n) {
+        cursor.SkipString();
+        cursor.Skip(3 + 4);
+    }
+    const size_t overridesAt = cursor.Position();
+    for (DWORD n = cursor.Dword(); n > 0; --n) {
+        cursor.SkipString();
+        cursor.Skip(4 + 4 + 1);
+    }
+    std::vector<BYTE> blob(current.begin(), current.begin() + overridesAt);
+    AppendDword(blob, nOverrides);
+    for (DWORD i = 0; i < nOverrides; ++i) {
+        std::string site = "override-" + std::to_string(i) + ".bench.example";
+        AppendDword(blob, DWORD(site.size()));
+        blob.insert(blob.end(), site.begin(), site.end());
+        AppendDword(blob, 1);  // a site name
+        AppendDword(blob, 3);  // equals
+        blob.push_back(1);
+    }
+    blob.insert(blob.end(), current.begin() + cursor.Position(), current.end());
+    return blob;
+}
+
+double TimedApply(IDataScanningInterface* pPlugin, const std::vector<BYTE>& blob) {
+    Clock::time_point start = Clock::now();
+    DWORD dwResult = pPlugin->SetConfiguration(blob.data(), DWORD(blob.size()));
+    if (dwResult != DSA_OK) throw CHostError("SetConfiguration returned " + DescribeHostCode(dwResult));
+    return MillisecondsSince(start);
+}
+
+// How long the streams of another thread wait while the service applies and saves a
+// configuration with nOverrides overrides; the configuration found is applied again after.
+void RunApplyBench(CHostSession& session, DWORD nOverrides) {
+    CPluginInterface plugin(session.Exports());
+    if (!plugin) throw CHostError("PlugFabricateInterface gave no interface");
+    const std::vector<BYTE> current = FetchConfiguration(plugin.Get());
+    const std::vector<BYTE> large = BlobWithOverrides(current, nOverrides);
+    const std::vector<BYTE> data = RandomBytes(kApplyStreamSize);
+
+    // The streams that end after the apply has begun are the ones it may hold up.
+    std::atomic<bool> bApplying{false}, bApplied{false};
+    std::vector<double> streams;
+    unsigned nFailed = 0;
+    std::thread streamer([&] {
+        for (DWORD n = 0; !bApplied; ++n) {
+            Clock::time_point start = Clock::now();
+            bool bClean = PluginStream(session, data, 0, n);
+            if (!bApplying) continue;
+            streams.push_back(MillisecondsSince(start));
+            if (!bClean) ++nFailed;
+        }
+    });
+    ::Sleep(100);
+    bApplying = true;
+    double dApply = 0;
+    try {
+        dApply = TimedApply(plugin.Get(), large);
+    } catch (...) {
+        bApplied = true;
+        streamer.join();
+        throw;
+    }
+    bApplied = true;
+    streamer.join();
+    double dRestore = TimedApply(plugin.Get(), current);
+
+    std::printf("apply: %lu overrides in a blob of %lu bytes: SetConfiguration returned after %.3f s\n",
+                static_cast<unsigned long>(nOverrides), static_cast<unsigned long>(large.size()), dApply / 1000);
+    std::printf("  64 KB streams on another thread meanwhile: %lu, median %.3f ms, the longest %.3f ms",
+                static_cast<unsigned long>(streams.size()), Median(streams),
+                streams.empty() ? 0.0 : *std::max_element(streams.begin(), streams.end()));
+    if (nFailed) std::printf(" (%u not clean or failed)", nFailed);
+    std::printf("\n  the configuration found applied again in %.3f s\n", dRestore / 1000);
+}
+
 }  // namespace
 
 int RunBench(const std::vector<std::string>& args) {
-    CCommandLine cmd(args, {{"--sizes", true}, {"--streams", true}, {"--threads", true}, {"--async", false}});
+    CCommandLine cmd(args, {{"--sizes", true},
+                            {"--streams", true},
+                            {"--threads", true},
+                            {"--async", false},
+                            {"--apply", true}});
     if (!cmd.Operands().empty()) throw CHostError("bench takes no operand: " + cmd.Operands().front());
+    if (cmd.Has("--apply")) {
+        const DWORD nOverrides = cmd.Number("--apply", 0, 0, 1000000);
+        CHostSession session(nullptr);
+        session.RequireReadyEngine();
+        RunApplyBench(session, nOverrides);
+        return kExitPassed;
+    }
     const std::vector<DWORD> sizes = ParseSizes(cmd.Text("--sizes", kDefaultSizes));
     const DWORD nStreams = cmd.Number("--streams", kDefaultStreams, 1, 1000000);
     const DWORD nThreads = cmd.Number("--threads", kDefaultThreads, 1, 64);
