@@ -1,7 +1,6 @@
 #include "Plugins/PluginZNT/StreamBufferCache.h"
 
 #include <cstdlib>
-#include <vector>
 
 // Enough for the streams of a busy host's threads to find their memory warm, and little
 // of a 32-bit process's room.
@@ -12,46 +11,55 @@ CStreamBufferCache::CStreamBufferCache(size_t nMaxBuffers, size_t cbMaxBytes)
 
 CStreamBufferCache::~CStreamBufferCache() { Empty(); }
 
+// No exception leaves the cache: its callers are a stream's destructor and the host's calls.
 BYTE* CStreamBufferCache::Take(DWORD cbNeeded, DWORD* pcbCapacity) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_buffers.lower_bound(cbNeeded);
-    if (it == m_buffers.end()) return nullptr;
-    BYTE* pBuffer = it->second;
-    *pcbCapacity = it->first;
-    m_cbHeld -= it->first;
-    m_buffers.erase(it);
-    return pBuffer;
+    try {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_buffers.lower_bound(cbNeeded);
+        if (it == m_buffers.end()) return nullptr;
+        BYTE* pBuffer = it->second;
+        *pcbCapacity = it->first;
+        m_cbHeld -= it->first;
+        m_buffers.erase(it);
+        return pBuffer;
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 void CStreamBufferCache::Give(BYTE* pBuffer, DWORD cbCapacity) {
     if (!pBuffer) return;
-    std::vector<BYTE*> freed{pBuffer};
-    {
+    bool bKept = false;
+    try {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (cbCapacity <= m_cbMaxBytes && m_nMaxBuffers > 0) {
-            // The largest buffers save the most page faults: smaller ones make room.
-            while (!m_buffers.empty() && m_buffers.begin()->first < cbCapacity &&
-                   (m_buffers.size() >= m_nMaxBuffers || m_cbHeld + cbCapacity > m_cbMaxBytes)) {
-                freed.push_back(m_buffers.begin()->second);
-                m_cbHeld -= m_buffers.begin()->first;
-                m_buffers.erase(m_buffers.begin());
-            }
-            if (m_buffers.size() < m_nMaxBuffers && m_cbHeld + cbCapacity <= m_cbMaxBytes) {
-                m_buffers.emplace(cbCapacity, pBuffer);
-                m_cbHeld += cbCapacity;
-                freed.front() = nullptr;
-            }
-        }
+        bKept = Keep(pBuffer, cbCapacity);
+    } catch (...) {
     }
-    for (BYTE* p : freed) std::free(p);
+    if (!bKept) std::free(pBuffer);
+}
+
+bool CStreamBufferCache::Keep(BYTE* pBuffer, DWORD cbCapacity) {
+    if (cbCapacity > m_cbMaxBytes || m_nMaxBuffers == 0) return false;
+    // The largest buffers save the most page faults: smaller ones make room.
+    while (!m_buffers.empty() && m_buffers.begin()->first < cbCapacity &&
+           (m_buffers.size() >= m_nMaxBuffers || m_cbHeld + cbCapacity > m_cbMaxBytes)) {
+        std::free(m_buffers.begin()->second);
+        m_cbHeld -= m_buffers.begin()->first;
+        m_buffers.erase(m_buffers.begin());
+    }
+    if (m_buffers.size() >= m_nMaxBuffers || m_cbHeld + cbCapacity > m_cbMaxBytes) return false;
+    m_buffers.emplace(cbCapacity, pBuffer);
+    m_cbHeld += cbCapacity;
+    return true;
 }
 
 void CStreamBufferCache::Empty() {
     std::multimap<DWORD, BYTE*> held;
-    {
+    try {
         std::lock_guard<std::mutex> lock(m_mutex);
         held.swap(m_buffers);
         m_cbHeld = 0;
+    } catch (...) {
     }
     for (const auto& [cb, p] : held) std::free(p);
 }

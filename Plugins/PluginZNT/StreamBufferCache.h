@@ -28,6 +28,8 @@ public:
     size_t HeldBytes();
 
 private:
+    bool Keep(BYTE* pBuffer, DWORD cbCapacity);  // under m_mutex; false when not kept
+
     const size_t m_nMaxBuffers;
     const size_t m_cbMaxBytes;
     std::mutex m_mutex;  // guards the members below; held for no allocation or copy
