@@ -167,7 +167,7 @@ CAppLockSection::~CAppLockSection() {
         LogSessionPrintf(label, LOG_TRACE, TRUE, "Releasing lock in %s", m_pszPlace);
         if (m_pszFailureNote) LogSessionPrintf(label, LOG_TRACE, TRUE, "Releasing lock in %s", m_pszFailureNote);
     }
-    if (m_bLocked) LockRelease(theApp.m_hLock);
+    if (m_bLocked) theApp.Unlock();
 }
 
 // The host's entry points: the C calling convention, undecorated names, and no exception

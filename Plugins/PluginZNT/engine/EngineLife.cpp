@@ -2,6 +2,7 @@
 #include <string>
 
 #include "Plugins/PluginZNT/PluginZNT.h"
+#include "Plugins/PluginZNT/StreamBufferCache.h"
 #include "Plugins/PluginZNT/engine/EngineTable.h"
 
 namespace {
@@ -150,5 +151,6 @@ bool CPluginApp::UnloadEngine() {
 
 bool CPluginApp::Stop() {
     if (GetEngineState() >= ENGINE_LOADED) UnloadEngine();
+    g_streamBuffers.Empty();
     return true;
 }

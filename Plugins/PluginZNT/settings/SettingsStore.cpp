@@ -2,6 +2,7 @@
 
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/settings/ProtectedValue.h"
+#include "Plugins/PluginZNT/settings/SettingsSnapshot.h"
 #include "Plugins/PluginZNT/settings/UserList.h"
 #include "common/RegKeyEnum.h"
 #include "common/Registry.h"
@@ -153,16 +154,16 @@ void LoadProxy(CUpdaterProxy& proxy) {
     proxy.SetPassword(ReadProtectedString(kRoot, key.c_str(), "Password", proxy.m_strPassword).c_str());
 }
 
-void SaveUserEntries(BYTE bApplyToAllUsers) {
+void SaveUserEntries(const std::vector<SavedUserEntry>& users, BYTE bApplyToAllUsers) {
     RegDeleteKeyTree(kRoot, AccessRightsKey().c_str());
     WriteDword(AccessRightsKey(), "Apply to all users", bApplyToAllUsers);
     int n = 0;
-    for (const auto& [name, entry] : g_userList.m_map) {
+    for (const SavedUserEntry& entry : users) {
         std::string key = Numbered(AccessRightsKey(), "Receipient", n++);
-        WriteDword(key, "Group", DWORD(entry->m_bGroup));
-        WriteDword(key, "State", DWORD(entry->m_nState));
-        WriteText(key, "Name", entry->m_strName);
-        WriteText(key, "Description", entry->m_strDescription);
+        WriteDword(key, "Group", DWORD(entry.bGroup));
+        WriteDword(key, "State", DWORD(entry.nState));
+        WriteText(key, "Name", entry.strName);
+        WriteText(key, "Description", entry.strDescription);
     }
 }
 
@@ -185,6 +186,19 @@ void SaveProxy(const CUpdaterProxy& proxy) {
     WriteDword(key, "Port", DWORD(proxy.m_block.nPort));
     WriteText(key, "LoginName", proxy.m_strLoginName);
     WriteProtectedString(kRoot, key.c_str(), "Password", proxy.m_strPassword);
+}
+
+void SaveResponses(const CResponseTemplateMap& responses) {
+    RegDeleteKeyTree(kRoot, ResponsesKey().c_str());
+    for (const auto& [id, t] : responses.m_map) {
+        std::string key = ResponseKey(t);
+        WriteDword(key, "Code", t.m_id);
+        WriteText(key, "Descript", t.m_name.ToStdString());
+        WriteText(key, "Text Header", t.FormatTitle(nullptr, 0).ToStdString());
+        WriteText(key, "Text Body", t.FormatBody(nullptr, 0).ToStdString());
+        WriteText(key, "HTML Header", t.FormatTitle(nullptr, 1).ToStdString());
+        WriteText(key, "HTML Body", t.FormatBody(nullptr, 1).ToStdString());
+    }
 }
 
 }  // namespace
@@ -220,38 +234,49 @@ bool CPluginApp::LoadSettings() {
     return bUserChoices;
 }
 
-void CPluginApp::SaveSettings() {
-    const std::string plugin(kPluginKey);
-    WriteDword(plugin, "Engines", DWORD(m_nEngines));
-    WriteDword(plugin, "Queues", DWORD(m_nQueues));
-    for (const FlagValue& f : kScanFlags) WriteDword(plugin, f.name, m_config.*f.member);
-    WriteDword(plugin, "HeuristicLevel", DWORD(m_config.m_nHeuristicLevel));
-    for (const ActionValue& a : kActions) WriteDword(plugin, a.name, DWORD(m_config.m_actions[a.index]));
+void CPluginApp::SaveSettings() { WriteSettings(*SnapshotSettings()); }
 
-    SaveUserEntries(m_config.m_bApplyToAllUsers);
-    SaveOverrides(m_config.m_overrides);
-    RegDeleteKeyTree(kRoot, UpdateUrlListKey().c_str());
-    SaveCustomResponses();
-    WriteText(plugin, "EngineFolder", m_config.m_strEngineFolder);
-
-    DWORD options = 0;
+std::unique_ptr<CSettingsSnapshot> CPluginApp::SnapshotSettings() {
+    auto snapshot = std::make_unique<CSettingsSnapshot>();
+    snapshot->m_config = m_config;
+    snapshot->m_config.m_overrides = m_config.m_overrides;
+    for (const auto& [name, entry] : g_userList.m_map)
+        snapshot->m_users.push_back({entry->m_strName, entry->m_strDescription, entry->m_bGroup, entry->m_nState});
+    snapshot->m_nEngines = m_nEngines;
+    snapshot->m_nQueues = m_nQueues;
+    snapshot->m_nLoggingEnabled = m_bLoggingEnabled;
     for (const LogBit& b : kLogBits)
-        if (this->*b.member) options |= b.bit;
-    WriteDword(LoggingKey(), "Options", options);
-    WriteDword(LoggingKey(), "Enabled", DWORD(m_bLoggingEnabled));
+        if (this->*b.member) snapshot->m_dwLogOptions |= b.bit;
+    snapshot->m_nSequence = ++m_nSnapshots;
+    return snapshot;
+}
 
-    SaveProxy(m_config.m_proxy);
+void CPluginApp::WriteSettings(const CSettingsSnapshot& snapshot) {
+    std::lock_guard<std::mutex> order(m_saveMutex);
+    // A later snapshot is already in the registry: writing this one would undo it.
+    if (LONG(snapshot.m_nSequence - m_nSavedSequence) <= 0) return;
+    const CPluginConfig& config = snapshot.m_config;
+    const std::string plugin(kPluginKey);
+    WriteDword(plugin, "Engines", DWORD(snapshot.m_nEngines));
+    WriteDword(plugin, "Queues", DWORD(snapshot.m_nQueues));
+    for (const FlagValue& f : kScanFlags) WriteDword(plugin, f.name, config.*f.member);
+    WriteDword(plugin, "HeuristicLevel", DWORD(config.m_nHeuristicLevel));
+    for (const ActionValue& a : kActions) WriteDword(plugin, a.name, DWORD(config.m_actions[a.index]));
+
+    SaveUserEntries(snapshot.m_users, config.m_bApplyToAllUsers);
+    SaveOverrides(config.m_overrides);
+    RegDeleteKeyTree(kRoot, UpdateUrlListKey().c_str());
+    SaveResponses(config.m_responses);
+    WriteText(plugin, "EngineFolder", config.m_strEngineFolder);
+
+    WriteDword(LoggingKey(), "Options", snapshot.m_dwLogOptions);
+    WriteDword(LoggingKey(), "Enabled", DWORD(snapshot.m_nLoggingEnabled));
+
+    SaveProxy(config.m_proxy);
+    m_nSavedSequence = snapshot.m_nSequence;
 }
 
 void CPluginApp::SaveCustomResponses() {
-    RegDeleteKeyTree(kRoot, ResponsesKey().c_str());
-    for (const auto& [id, t] : m_config.m_responses.m_map) {
-        std::string key = ResponseKey(t);
-        WriteDword(key, "Code", t.m_id);
-        WriteText(key, "Descript", t.m_name.ToStdString());
-        WriteText(key, "Text Header", t.FormatTitle(nullptr, 0).ToStdString());
-        WriteText(key, "Text Body", t.FormatBody(nullptr, 0).ToStdString());
-        WriteText(key, "HTML Header", t.FormatTitle(nullptr, 1).ToStdString());
-        WriteText(key, "HTML Body", t.FormatBody(nullptr, 1).ToStdString());
-    }
+    std::lock_guard<std::mutex> order(m_saveMutex);
+    SaveResponses(m_config.m_responses);
 }

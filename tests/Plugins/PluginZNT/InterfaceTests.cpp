@@ -5,12 +5,14 @@
 
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/PluginZNTInterface.h"
+#include "Plugins/PluginZNT/StreamBufferCache.h"
 #include "Plugins/PluginZNT/settings/UserList.h"
 #include "PluginTestSupport.h"
 
 extern "C" {
 IDataScanningInterface* PlugFabricateInterface();
 int PlugReleaseInterface(IDataScanningInterface* pInterface);
+int PlugStop();
 }
 
 namespace {
@@ -161,6 +163,52 @@ TEST_F(Interface, ManySmallAppendsKeepEveryByte) {
     ASSERT_EQ(expected.size(), p->m_cbData);
     EXPECT_EQ(0, std::memcmp(expected.data(), p->m_pData, expected.size()));
     p->Release();
+}
+
+// A released stream's buffer serves the next stream, never two live ones, and the next
+// stream sees only its own bytes in it.
+TEST_F(Interface, StreamsReuseReleasedBuffersAndSeeOnlyTheirOwnBytes) {
+    g_streamBuffers.Empty();
+    const std::vector<BYTE> large(100000, 0xAA);
+    ZanthorDataScanningInterface* first = Make();
+    ASSERT_EQ(DSA_OK, first->AppendData(large.data(), DWORD(large.size())));
+    const BYTE* warm = first->m_pData;
+    first->Release();
+    EXPECT_EQ(1u, g_streamBuffers.HeldBuffers());
+
+    ZanthorDataScanningInterface* b = Make();
+    ZanthorDataScanningInterface* c = Make();
+    const BYTE bytesB[] = {1, 2, 3};
+    const BYTE bytesC[] = {9, 8};
+    ASSERT_EQ(DSA_OK, b->AppendData(bytesB, 3));
+    ASSERT_EQ(DSA_OK, c->AppendData(bytesC, 2));
+    EXPECT_EQ(warm, b->m_pData);
+    EXPECT_NE(b->m_pData, c->m_pData);
+    BYTE out[8] = {};
+    DWORD n = sizeof out;
+    ASSERT_EQ(DSA_OK, b->GetData(out, &n));
+    EXPECT_EQ(3u, n);
+    EXPECT_EQ(0, std::memcmp(out, bytesB, 3));
+    n = sizeof out;
+    ASSERT_EQ(DSA_OK, c->GetData(out, &n));
+    EXPECT_EQ(2u, n);
+    EXPECT_EQ(0, std::memcmp(out, bytesC, 2));
+
+    // The next stream on the same object starts empty in the buffer its last one gave back.
+    ASSERT_EQ(DSA_OK, b->SetSource("http://next/", nullptr, 0, "u"));
+    n = sizeof out;
+    EXPECT_EQ(DSA_OK, b->GetData(out, &n));
+    EXPECT_EQ(0u, n);
+    ASSERT_EQ(DSA_OK, b->AppendData(bytesC, 1));
+    EXPECT_EQ(warm, b->m_pData);
+    b->Release();
+    c->Release();
+
+    // The plug-in's stop gives the held memory back.
+    EXPECT_EQ(2u, g_streamBuffers.HeldBuffers());
+    theApp.m_config.m_nEngineState = ENGINE_NONE;
+    PlugStop();
+    EXPECT_EQ(0u, g_streamBuffers.HeldBuffers());
 }
 
 TEST_F(Interface, AppendBeyondThirtyTwoBitsIsOutOfMemoryAndKeepsTheData) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/settings/ProtectedValue.h"
+#include "Plugins/PluginZNT/settings/SettingsSnapshot.h"
 #include "Plugins/PluginZNT/settings/UserList.h"
 #include "PluginTestSupport.h"
 #include "common/RegKeyEnum.h"
@@ -455,6 +457,21 @@ TEST_F(SettingsStore, OverridesOnLoadAndSave) {
     for (int i = 0; i < 12; ++i) expected.push_back("site" + std::to_string(i));
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(expected, loaded);
+}
+
+// Snapshots are written in the order they were taken: one that a later snapshot's write has
+// overtaken must not put the older state back.
+TEST_F(SettingsStore, OvertakenSnapshotLeavesTheLaterStateSaved) {
+    theApp.m_config.m_overrides = {{"older", OVERRIDE_SITE_NAME, COMPARE_EQUALS, 1}};
+    std::unique_ptr<CSettingsSnapshot> older = theApp.SnapshotSettings();
+    theApp.m_config.m_overrides = {{"newer", OVERRIDE_SITE_NAME, COMPARE_EQUALS, 1}};
+    std::unique_ptr<CSettingsSnapshot> newer = theApp.SnapshotSettings();
+    theApp.m_config.m_overrides.clear();  // the snapshots hold their own copies
+
+    theApp.WriteSettings(*newer);
+    theApp.WriteSettings(*older);
+    EXPECT_EQ((std::vector<std::string>{"Override0"}), Subkeys(kOverrides));
+    EXPECT_EQ("newer", Text(kOverrides + "\\Override0", "Location"));
 }
 
 TEST_F(SettingsStore, CustomResponsesOnLoad) {
