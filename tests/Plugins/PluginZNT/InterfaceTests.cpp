@@ -316,11 +316,7 @@ TEST_F(Interface, OverrideMatchDisablesAndLogsWhenAllowedLoggingIsOn) {
 
 // A user name can neither add fields to its line nor start a forged one.
 TEST_F(Interface, ControlCharactersOfTheUserNameAreShownEscaped) {
-    COverride o;
-    o.m_strLocation = "trusted.example";
-    o.m_nType = OVERRIDE_SITE_NAME;
-    o.m_nComparison = COMPARE_EQUALS;
-    theApp.m_config.m_overrides.push_back(o);
+    theApp.m_config.m_overrides.push_back({"trusted.example", OVERRIDE_SITE_NAME, COMPARE_EQUALS, 1});
     theApp.m_bLogRequestAllowed = 1;
     const struct {
         const char* user;

@@ -12,6 +12,7 @@
 #include "StagedFiles.h"
 #include "common/UniqueHandle.h"
 #include "platform/host/PluginModule.h"
+#include "tests/support/HandleCount.h"
 
 namespace {
 
@@ -101,18 +102,6 @@ TEST(StagedModules, ImportCheckSeesTheTableAndKnowsNoCompilerRuntime) {
     char system[MAX_PATH];
     ::GetSystemDirectoryA(system, sizeof system);
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA((std::string(system) + "\\libwinpthread-1.dll").c_str()));
-}
-
-// The process's open handles. Wine answers GetProcessHandleCount with 0: there the handle
-// values in use are counted instead (Wine gives out the lowest free ones).
-DWORD HandleCount() {
-    DWORD count = 0;
-    if (::GetProcessHandleCount(::GetCurrentProcess(), &count) && count != 0) return count;
-    for (UINT_PTR value = 4; value < 0x4000; value += 4) {
-        DWORD flags;
-        if (::GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
-    }
-    return count;
 }
 
 // One service start with the engine, a status job, a stop and the unload leave no handle of
