@@ -17,6 +17,7 @@ TEST(UrlDecode, Cases) {
         {"both hex cases", "%4a%4A", "JJ"},
         {"percent at the end", "abc%", "abc"},
         {"percent with one more character", "ab%4", "ab4"},
+        {"percent before a last plus", "a%+", "a "},
         {"pair without a hex digit", "x%zzy", std::string("x\0y", 3)},
         {"pair with one hex digit first", "%4z", "%04"},
         {"pair read with its sign", "%-1", "\xFF"},
