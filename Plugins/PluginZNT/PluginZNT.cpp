@@ -101,7 +101,8 @@ bool CPluginApp::OnStartup(bool bService, bool bFirstStart) {
     LogTrace("Calling InitialiseZanthor");
     InitialiseZanthor();
     Refresh();
-    m_strStatus = m_config.m_nEngineState < ENGINE_READY ? m_config.m_lastError.m_strMessage : "Ready";
+    // With a ready engine, Refresh has worded the status by the bases that it found.
+    if (m_config.m_nEngineState < ENGINE_READY) m_strStatus = m_config.m_lastError.m_strMessage;
     return m_config.m_nEngineState != ENGINE_NONE;
 }
 

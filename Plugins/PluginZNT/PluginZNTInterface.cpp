@@ -12,6 +12,7 @@
 #include "Plugins/PluginZNT/UrlDecode.h"
 #include "Plugins/PluginZNT/settings/UserList.h"
 #include "common/Log.h"
+#include "common/LogText.h"
 #include "common/LockWrappers.h"
 
 namespace {
@@ -198,8 +199,8 @@ DWORD ZanthorDataScanningInterface::SetSource(const char* pszSource, const char*
                         result = DSA_ERROR_OVERRIDE;
                         if (theApp.m_bLogRequestAllowed)
                             LogPrintf(m_dwClientAddress, &m_strUser, LOG_EVENT, FALSE, "%s has allowed %s for %s %s",
-                                      kDisplayName, UrlDecoded(m_strSource).GetString(), m_strUser.c_str(),
-                                      "by an administrative override");
+                                      kDisplayName, UrlDecoded(m_strSource).GetString(),
+                                      LogSafeText(m_strUser).c_str(), "by an administrative override");
                     }
                 }
             } catch (...) {

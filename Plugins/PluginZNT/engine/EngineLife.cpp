@@ -17,6 +17,10 @@ constexpr DWORD kHeuristicEngine = 0x20;
 // The state from which the bases information may be asked for.
 constexpr int kBasesQueryState = 32;
 
+// The status texts of a ready engine. Without bases it finds every stream clean.
+const char kReadyStatus[] = "Ready";
+const char kNoBasesStatus[] = "Antivirus engine has no valid bases. An update is needed.";
+
 // The record that the bases query fills.
 struct BasesRecord {
     DWORD dwRecords;  // 0: no bases
@@ -136,6 +140,8 @@ void CPluginApp::Refresh() {
                 m_basesDate = InvalidDate();
             }
         }
+        // Worded here, so that bases that an update brings (the engine's reload) show too.
+        if (m_config.m_nEngineState >= ENGINE_READY) m_strStatus = m_nBasesRecords ? kReadyStatus : kNoBasesStatus;
     } catch (...) {
     }
 }

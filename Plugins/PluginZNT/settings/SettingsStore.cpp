@@ -6,6 +6,7 @@
 #include "Plugins/PluginZNT/settings/UserList.h"
 #include "common/RegKeyEnum.h"
 #include "common/Registry.h"
+#include "common/UniqueHandle.h"
 
 namespace {
 
@@ -93,15 +94,31 @@ std::string Numbered(const std::string& key, const char* pszPrefix, int n) {
     return key + "\\" + pszPrefix + std::to_string(n);
 }
 
-// A template's subkey. The name is only the place of storage (Descript holds it): a
-// backslash would make a nested key that no load finds, and an empty name would write
-// onto the list's own key.
-std::string ResponseKey(const CResponseTemplate& t) {
+// Whether the key is made now. The list's key was emptied first, so a key that exists
+// already (the registry compares names without letter case) belongs to an earlier template.
+bool CreateFreshKey(const std::string& key) {
+    if (RegKeyExists(kRoot, key.c_str())) return false;
+    CUniqueKey created(RegOpenOrCreateKey(kRoot, key.c_str(), FALSE));
+    return bool(created);
+}
+
+// Makes a template's subkey, "" when the registry takes none. The key's name is only the
+// place of storage (Descript holds the name), so a template whose name cannot have a key of
+// its own gets a stand-in after its code: an empty name would write onto the list's own key,
+// a backslash would nest a key that no load finds, and a name that the registry refuses (too
+// long) or that an earlier template holds in another letter case would lose the template.
+std::string NewResponseKey(const CResponseTemplate& t) {
     std::string name = t.m_name.ToStdString();
-    if (name.empty()) return ResponsesKey() + "\\(unnamed " + std::to_string(t.m_id) + ")";
     for (char& c : name)
         if (c == '\\') c = '/';
-    return ResponsesKey() + "\\" + name;
+    std::string key = ResponsesKey() + "\\" + name;
+    if (!name.empty() && CreateFreshKey(key)) return key;
+    const std::string standIn = ResponsesKey() + "\\(template " + std::to_string(t.m_id) + ")";
+    for (int n = 1;; ++n) {
+        key = n == 1 ? standIn : standIn + " " + std::to_string(n);
+        if (CreateFreshKey(key)) return key;
+        if (!RegKeyExists(kRoot, key.c_str())) return std::string();  // else a template's real name
+    }
 }
 
 void LoadUserEntries() {
@@ -191,7 +208,8 @@ void SaveProxy(const CUpdaterProxy& proxy) {
 void SaveResponses(const CResponseTemplateMap& responses) {
     RegDeleteKeyTree(kRoot, ResponsesKey().c_str());
     for (const auto& [id, t] : responses.m_map) {
-        std::string key = ResponseKey(t);
+        std::string key = NewResponseKey(t);
+        if (key.empty()) continue;
         WriteDword(key, "Code", t.m_id);
         WriteText(key, "Descript", t.m_name.ToStdString());
         WriteText(key, "Text Header", t.FormatTitle(nullptr, 0).ToStdString());

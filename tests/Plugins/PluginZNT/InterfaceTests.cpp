@@ -362,6 +362,31 @@ TEST_F(Interface, OverrideMatchDisablesAndLogsWhenAllowedLoggingIsOn) {
     p->Release();
 }
 
+// A user name can neither add fields to its line nor start a forged one.
+TEST_F(Interface, ControlCharactersOfTheUserNameAreShownEscaped) {
+    theApp.m_config.m_overrides.push_back({"trusted.example", OVERRIDE_SITE_NAME, COMPARE_EQUALS, 1});
+    theApp.m_bLogRequestAllowed = 1;
+    const struct {
+        const char* user;
+        const char* shown;
+    } cases[] = {
+        {"Eve\t10.0.0.1\tAdmin", "eve%0910.0.0.1%09admin"},
+        {"eve\r\n01.01.2027 10.0.0.9\tadmin", "eve%0D%0A01.01.2027 10.0.0.9%09admin"},
+        {"\x1b[2J\x7f", "%1B[2j%7F"},
+    };
+    for (const auto& c : cases) {
+        RecordingSink sink;
+        ZanthorDataScanningInterface* p = Make();
+        EXPECT_EQ(DSA_ERROR_OVERRIDE, p->SetSource("http://trusted.example/", nullptr, 0x7F000001, c.user));
+        EXPECT_EQ(ExpectedBody("127.0.0.1", c.shown, false,
+                               std::string("Zanthor AntiVirus 3.0.5 for Veltrane has allowed http://trusted.example/ for ") +
+                                   c.shown + " by an administrative override"),
+                  sink.Bodies().at(0))
+            << c.shown;
+        p->Release();
+    }
+}
+
 TEST_F(Interface, TraceLinesOfTheSourceSetup) {
     theApp.m_bLogDebug = 1;
     ZanthorDataScanningInterface* p = Make();

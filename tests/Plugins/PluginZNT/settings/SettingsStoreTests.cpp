@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -516,6 +517,31 @@ TEST_F(SettingsStore, TemplateNamesThatAreNoKeyNames) {
     EXPECT_STREQ("unnamed body", map.at(1).m_body[0]);
     EXPECT_STREQ("Cleaned\\or not", map.at(2).m_name);
     EXPECT_STREQ("slashed body", map.at(2).m_body[0]);
+}
+
+// Names the registry refuses as keys (too long), names that share a key when letter case is
+// ignored, and names that clash with another template's stand-in.
+TEST_F(SettingsStore, EveryTemplateSurvivesASaveWithItsName) {
+    const std::map<UINT, std::string> names = {
+        {1, std::string(300, 'x')}, {2, std::string(250, 'y')}, {3, "Infected"},     {4, "INFECTED"},
+        {5, "(template 6)"},        {6, ""},                    {7, "Mixed\\Case"}, {8, "mixed/case"},
+        {9, "Skipped"},             {10, "skipped"},
+    };
+    std::map<UINT, CResponseTemplate>& map = theApp.m_config.m_responses.m_map;
+    for (const auto& [id, name] : names) {
+        map.at(id).m_name = name.c_str();
+        map.at(id).SetBody(0, ("body " + std::to_string(id)).c_str());
+    }
+    theApp.SaveCustomResponses();
+    EXPECT_EQ(10u, Subkeys(kResponses).size());
+
+    theApp.LoadDefaultResponses();
+    theApp.LoadSettings();
+    ASSERT_EQ(10u, map.size());
+    for (const auto& [id, name] : names) {
+        EXPECT_EQ(name, map.at(id).m_name.ToStdString()) << id;
+        EXPECT_EQ("body " + std::to_string(id), map.at(id).m_body[0].ToStdString()) << id;
+    }
 }
 
 }  // namespace
