@@ -243,9 +243,13 @@ TEST_P(UpdaterInstallFailure, EndsTheRunAndKeepsWhatWasInstalledBefore) {
     expected.push_back(CompletionEntry(nResult));
     EXPECT_EQ(Journal(), expected);
     EXPECT_EQ(FileExists(BasesFile("a.znb")), bFirstInstalled);
-    if (bFirstInstalled) EXPECT_EQ(ReadTextFile(BasesFile("a.znb")), BasesOfVersion(1));
+    if (bFirstInstalled) {
+        EXPECT_EQ(ReadTextFile(BasesFile("a.znb")), BasesOfVersion(1));
+    }
     EXPECT_FALSE(FileExists(DownloadFile("a.znb")));
-    if (blocker == Blocker::kBasesNameIsAFolder) EXPECT_FALSE(FileExists(DownloadFile("b.znb")));
+    if (blocker == Blocker::kBasesNameIsAFolder) {
+        EXPECT_FALSE(FileExists(DownloadFile("b.znb")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
