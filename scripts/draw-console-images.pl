@@ -320,8 +320,8 @@ sub draw_navigator {
     bmp("$out/navigator.bmp", 288, 16, 4, \@vga, sub { $pixels[$_[1]][$_[0]] });
 }
 
-# The Info picture: a light field for the product and legal lines on the right, a shield
-# with a check mark on the left, and faint arcs spreading from it.
+# The Info picture: a shield with a check mark on the left, faint arcs spreading from it, and
+# a white card on the right for the product and legal lines.
 sub info_colour {
     my ($x, $y) = @_;
     my ($w, $h) = (352, 160);
@@ -340,7 +340,24 @@ sub info_colour {
     if ($y > 146) {
         @c = mix(\@c, [30, 70, 140], ($y - 146) / 13 * 0.85);
     }
+    # A white card under the product and legal lines: the page paints their statics white.
+    my $shadow = card_distance($x - 2, $y - 2);
+    @c = mix(\@c, [120, 140, 170], 0.3 * (1 - $shadow / 3)) if $shadow > 0 && $shadow < 3;
+    my $d = card_distance($x, $y);
+    @c = (255, 255, 255) if $d <= 0;
+    @c = (170, 195, 225) if $d > -1 && $d <= 0.6;
     return @c;
+}
+
+# Signed distance to the card's rounded rectangle: negative inside.
+sub card_distance {
+    my ($x, $y) = @_;
+    my ($left, $top, $right, $bottom, $radius) = (97, 12, 345, 141, 7);
+    my $qx = abs($x - ($left + $right) / 2) - (($right - $left) / 2 - $radius);
+    my $qy = abs($y - ($top + $bottom) / 2) - (($bottom - $top) / 2 - $radius);
+    my $outside = sqrt(($qx > 0 ? $qx : 0)**2 + ($qy > 0 ? $qy : 0)**2);
+    my $inside = $qx > $qy ? $qx : $qy;
+    return $outside + ($inside < 0 ? $inside : 0) - $radius;
 }
 
 sub shield_inside {
