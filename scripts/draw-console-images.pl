@@ -45,18 +45,18 @@ my %icons = (
 ................
 .........kkkk...
 ........kYYYYk..
-...kkkk.kYYYYk..
-..kYYYYkkYYYYk..
-..kYYYYk.kkkk...
-..kYYYYk.kttk...
-...kkkk.kttttk..
-..kkBBkkktttttk.
-.kBBBBBBkktttttk
-.kBBBBBBBkttttk.
-.kBBBBBBBktttk..
-.kBBBBBBBkkkkk..
-.kBBBBBBBk......
-.kkkkkkkkk......
+........kYYYYk..
+........kYYYYk..
+...kkkk..kkkk...
+..kYYYYkkkttkk..
+..kYYYYkttttttk.
+..kYYYYkttttttk.
+...kkkkkttttttk.
+..kkBBkkkkkkkkk.
+.kBBBBBBk.......
+.kBBBBBBk.......
+.kBBBBBBk.......
+.kkkkkkkk.......
 ................
 
     info => <<'',
@@ -218,7 +218,7 @@ sub icon_rows {
     return @rows;
 }
 
-# A cog of eight teeth, computed so that it stays round.
+# A cog of six teeth, computed so that it stays round.
 sub gear_rows {
     my @rows;
     for my $y (0 .. 15) {
@@ -242,7 +242,6 @@ sub gear_rows {
             my $r = sqrt(($x - 7.5)**2 + ($y - 7.5)**2);
             if ($edge) { $final[$y][$x] = 'k' }
             elsif ($x + $y > 17 && $r > 3.6) { $final[$y][$x] = 'd' }
-            elsif ($x + $y < 12 && $r > 3.6) { $final[$y][$x] = 'W' }
         }
     }
     return map { join '', @$_ } @final;
@@ -253,10 +252,10 @@ sub gear_at {
     my ($dx, $dy) = ($x - 7.5, $y - 7.5);
     my $r = sqrt($dx * $dx + $dy * $dy);
     return 0 if $r < 2.3;
-    my $angle = atan2($dy, $dx) + 3.14159265 / 8;
-    my $phase = $angle / (2 * 3.14159265) * 8;
-    my $tooth = ($phase - int($phase + 8) + 8) < 0.5;
-    return $r < ($tooth ? 7.9 : 5.9);
+    my $angle = atan2($dy, $dx) + 3.14159265 / 6;
+    my $phase = $angle / (2 * 3.14159265) * 6 + 6;
+    my $tooth = $phase - int($phase) < 0.45;
+    return $r < ($tooth ? 7.9 : 5.6);
 }
 
 sub bmp {

@@ -341,6 +341,20 @@ TEST_F(ConsoleDialogs, EveryControlLiesInsideItsDialog) {
     }
 }
 
+TEST_F(ConsoleDialogs, InfoPageShowsItsPictureAtTheBitmapsSize) {
+    HWND hDlg = Create(IDD_INFO);
+    ASSERT_NE(hDlg, nullptr);
+    HWND picture = ::GetWindow(hDlg, GW_CHILD);  // the first control
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(::GetWindowLongA(picture, GWL_STYLE) & SS_TYPEMASK, SS_BITMAP);
+    BITMAP bitmap{};
+    ASSERT_TRUE(::GetObjectA(reinterpret_cast<HGDIOBJ>(::SendMessageA(picture, STM_GETIMAGE, IMAGE_BITMAP, 0)),
+                             sizeof bitmap, &bitmap));
+    EXPECT_EQ(bitmap.bmWidth, 352);
+    EXPECT_EQ(bitmap.bmHeight, 160);
+    ::DestroyWindow(hDlg);
+}
+
 // The DLGINIT records of a dialog: control id and the texts it gets, in order.
 std::map<int, std::vector<std::string>> ItemLists(int dialogId, std::vector<WORD>* pMessages) {
     std::map<int, std::vector<std::string>> lists;
