@@ -48,7 +48,7 @@ fi
 wineserver -p
 # No window manager runs here: Wine then manages the windows itself (frames and
 # captions drawn, no wait for a manager when a window is hidden).
-wine reg add 'HKCU\\Software\\Wine\\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null || true
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null || true
 # Start Wine's own services now, detached from our output: started by the first
 # test they would inherit ctest's pipes and keep it waiting after the run.
 wineboot >/dev/null 2>&1 </dev/null || true
