@@ -1,9 +1,22 @@
 #include "framework/Dialog.h"
 
+#include <commctrl.h>
+
 #include "framework/DataExchange.h"
 #include "framework/WinApp.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
+
+namespace {
+// Templates name the common controls by class: register them before the first dialog.
+void RegisterCommonControls() {
+    static const bool registered = [] {
+        INITCOMMONCONTROLSEX init{sizeof init, ICC_WIN95_CLASSES};
+        return ::InitCommonControlsEx(&init) != FALSE;
+    }();
+    (void)registered;
+}
+}  // namespace
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
     ON_COMMAND(IDOK, OnOK)
@@ -29,6 +42,7 @@ BOOL CDialog::Create(const char* pszTemplateName, CWnd* pParentWnd) {
 
 BOOL CDialog::CreateFromTemplate() {
     if (m_hWnd) return FALSE;
+    RegisterCommonControls();
     HINSTANCE hInstance = AfxGetInstanceHandle();
     m_template = CDialogTemplate::Load(hInstance, m_lpszTemplateName);
     if (!m_template.IsValid()) return FALSE;
