@@ -252,3 +252,15 @@ TEST_F(Sheet, BandShowsTheActivePageIconFromTheCache) {
     EXPECT_EQ(3, g_iconCache.m_nCount);
     EXPECT_EQ(&dialog.m_imageList, g_iconCache.m_pImageList);
 }
+
+TEST(TreeSheet, WithoutAnImageListTheBandHasNoIcon) {
+    CTestSheetDialog dialog(120, false);
+    ASSERT_TRUE(dialog.Create(IDD_TEST_SHEET));
+    dialog.ShowWindow(SW_SHOW);
+    dialog.m_sheet.m_pfnGradientFill = nullptr;
+    dialog.m_sheet.Invalidate();
+    dialog.m_sheet.UpdateWindow();
+    HDC hDC = ::GetDC(dialog.m_sheet.m_hWnd);
+    EXPECT_EQ(RGB(0x80, 0x80, 0x80), ::GetPixel(hDC, 120 + 7 + 3 + 5, 8));  // where General's icon would be
+    ::ReleaseDC(dialog.m_sheet.m_hWnd, hDC);
+}
