@@ -52,13 +52,15 @@ TEST(CDialog, TemplateItemListsAreInTheControlsBeforeTheFirstExchange) {
     EXPECT_EQ(0, ::SendMessageA(dialog.GetDlgItem(IDC_PLAIN_COMBO), CB_GETCOUNT, 0, 0));
 }
 
-TEST(CDialog, MissingTemplateOrParentlessChildFails) {
+TEST(CDialog, MissingTemplateFailsAndAParentlessChildStartsUnderTheDesktop) {
     CDialog missing(999);
     EXPECT_EQ(-1, missing.DoModal());
     CDialog child;
     // A child template gets a parent of its own until someone re-parents it.
     ASSERT_TRUE(child.Create(IDD_CLASSIC));
     EXPECT_TRUE(child.GetStyle() & WS_CHILD);
+    EXPECT_EQ(::GetDesktopWindow(), child.GetParent());
+    EXPECT_FALSE(child.Create(IDD_CLASSIC));  // one window per object
 }
 
 namespace {

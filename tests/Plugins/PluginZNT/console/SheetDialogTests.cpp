@@ -4,6 +4,7 @@
 
 #include "GuiDriver.h"
 #include "TestSheetDialog.h"
+#include "framework/WinApp.h"
 
 namespace {
 // What the driver reads from the dialog's thread.
@@ -103,4 +104,22 @@ TEST(SheetDialog, EnterAndEscapeInsideAPageReachTheDialog) {
         // OK saved the dialog's members (the sheet's pages are saved by their owner).
         EXPECT_STREQ("proxy.example", dialog.m_general.m_strServer);
     }
+}
+
+TEST(SheetDialog, F1AsksTheApplicationForTheActivePagesHelp) {
+    struct CHelpRecorder : CWinApp {
+        void WinHelp(DWORD_PTR dwData, UINT nCmd) override {
+            if (nCmd == HELP_CONTEXT) ::InterlockedExchange(&m_nContext, static_cast<LONG>(dwData));
+        }
+        volatile LONG m_nContext = 0;
+    } app;
+    CTestSheetDialog dialog;
+    View view(dialog);
+    gui::RunModal(dialog, [&](HWND) {
+        ::PostMessageA(view.Tree(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(view.Item(&dialog.m_choices)));
+        ASSERT_TRUE(gui::WaitUntil([&] { return view.Active() == 1; }));
+        HWND hFormat = dialog.m_choices.GetDlgItem(IDC_FORMAT);
+        gui::FocusControl(hFormat);
+        EXPECT_TRUE(gui::PressKeys({}, VK_F1, [&] { return app.m_nContext == 0x20000 + IDD_PAGE_CHOICES; }));
+    });
 }
