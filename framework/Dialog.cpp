@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <cstring>
+
 #include "framework/DataExchange.h"
 #include "framework/WinApp.h"
 
@@ -71,25 +73,31 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT message, WPARAM, LPARAM) {
 }
 
 void CDialog::FillTemplateItemLists() const {
-    // The items' creation data: zero-terminated texts, one entry each, for combo and list boxes.
-    for (const CDialogTemplate::Item& item : m_template.GetItems()) {
-        if (!item.pData) continue;
-        HWND hControl = GetDlgItem(static_cast<int>(item.id));
-        char className[16] = "";
-        if (!hControl || !::GetClassNameA(hControl, className, sizeof className)) continue;
-        UINT addMessage = 0;
-        if (::lstrcmpiA(className, "ComboBox") == 0) addMessage = CB_ADDSTRING;
-        if (::lstrcmpiA(className, "ListBox") == 0) addMessage = LB_ADDSTRING;
-        if (!addMessage) continue;
-        const char* p = reinterpret_cast<const char*>(item.pData);
-        const char* end = p + item.cbData;
-        while (p < end) {
-            const char* stop = p;
-            while (stop < end && *stop) ++stop;
-            CString entry(p, static_cast<int>(stop - p));
-            ::SendMessageA(hControl, addMessage, 0, reinterpret_cast<LPARAM>(entry.GetString()));
-            p = stop + 1;
-        }
+    // Resource compilers keep the initial entries of combo and list boxes in a DLGINIT
+    // resource named like the dialog: records of { WORD control id, WORD message, DWORD
+    // length, the text with its zero }, closed by a WORD 0. The message is the 16-bit
+    // CB_ADDSTRING (0x0403) or LB_ADDSTRING (0x0401).
+    HINSTANCE hInstance = AfxGetInstanceHandle();
+    HRSRC hResource = ::FindResourceA(hInstance, m_lpszTemplateName, MAKEINTRESOURCEA(240));
+    HGLOBAL hData = hResource ? ::LoadResource(hInstance, hResource) : nullptr;
+    const BYTE* p = hData ? static_cast<const BYTE*>(::LockResource(hData)) : nullptr;
+    if (!p) return;
+    const BYTE* end = p + ::SizeofResource(hInstance, hResource);
+    struct Record {
+        WORD id;
+        WORD message;
+        DWORD length;
+    };
+    while (end - p >= static_cast<ptrdiff_t>(sizeof(Record))) {
+        Record r;
+        memcpy(&r, p, sizeof r);
+        p += sizeof r;
+        if (r.id == 0 || r.length > static_cast<DWORD>(end - p)) break;
+        UINT message = r.message == 0x0403 ? CB_ADDSTRING : r.message == 0x0401 ? LB_ADDSTRING : 0;
+        const char* text = reinterpret_cast<const char*>(p);
+        CString entry(text, static_cast<int>(strnlen(text, r.length)));
+        if (message) ::SendDlgItemMessageA(m_hWnd, r.id, message, 0, reinterpret_cast<LPARAM>(entry.GetString()));
+        p += r.length;
     }
 }
 

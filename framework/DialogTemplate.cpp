@@ -14,10 +14,6 @@ struct CDialogTemplate::Cursor {
         }
         return pBegin[pos++];
     }
-    DWORD DWord() {
-        WORD low = Word();
-        return low | (static_cast<DWORD>(Word()) << 16);
-    }
     void Skip(size_t words) {
         if (count - pos < words) ok = false;
         pos = ok ? pos + words : count;
@@ -48,9 +44,6 @@ struct CDialogTemplate::Cursor {
             text.ReleaseBuffer(bytes);
         }
         return text;
-    }
-    void AlignToDWord() {
-        if (pos % 2) Skip(1);
     }
 };
 
@@ -98,27 +91,4 @@ CString CDialogTemplate::GetTitle() const {
     WORD count = 0;
     CString title;
     return ReadHeader(c, &count, &title) ? title : CString();
-}
-
-std::vector<CDialogTemplate::Item> CDialogTemplate::GetItems() const {
-    std::vector<Item> items;
-    if (!m_pWords) return items;
-    Cursor c{m_pWords, m_cbTemplate / 2};
-    WORD count = 0;
-    CString title;
-    if (!ReadHeader(c, &count, &title)) return items;
-    bool extended = IsExtended();
-    for (WORD i = 0; i < count; ++i) {
-        c.AlignToDWord();
-        c.Skip(extended ? 10 : 8);  // help id, styles, position and size (classic: styles and position)
-        UINT id = extended ? c.DWord() : c.Word();
-        c.SkipNameOrOrdinal();  // class
-        c.SkipNameOrOrdinal();  // title
-        WORD cbData = c.Word();
-        const BYTE* pData = reinterpret_cast<const BYTE*>(c.pBegin + c.pos);
-        c.Skip((cbData + 1) / 2);
-        if (!c.ok) break;
-        items.push_back(Item{id, cbData ? pData : nullptr, cbData});
-    }
-    return items;
 }

@@ -1,21 +1,13 @@
 // Reading a dialog template in memory, in the classic and the extended layout: its
-// title and its items' ids and creation data.
+// layout, style and title.
 #pragma once
 
 #include <windows.h>
-
-#include <vector>
 
 #include "framework/String.h"
 
 class CDialogTemplate {
 public:
-    struct Item {
-        UINT id;
-        const BYTE* pData;  // the item's creation data; null when it has none
-        WORD cbData;
-    };
-
     // The template of that id among the module's dialog resources; empty when missing.
     static CDialogTemplate Load(HINSTANCE hInstance, const char* pszName);
 
@@ -29,8 +21,6 @@ public:
     DWORD GetStyle() const;
     // Empty for an invalid or truncated template.
     CString GetTitle() const;
-    // In template order; stops at the first item that does not fit in the template.
-    std::vector<Item> GetItems() const;
 
 private:
     struct Cursor;

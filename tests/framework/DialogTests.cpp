@@ -25,18 +25,6 @@ TEST(CDialogTemplate, TitlesOfBothLayouts) {
     EXPECT_STREQ("", missing.GetTitle());
 }
 
-TEST(CDialogTemplate, ItemsInTemplateOrderWithTheirCreationData) {
-    CDialogTemplate t = CDialogTemplate::Load(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDD_FORM));
-    std::vector<CDialogTemplate::Item> items = t.GetItems();
-    ASSERT_EQ(12u, items.size());
-    EXPECT_EQ(UINT(IDC_NUMBER), items[0].id);
-    EXPECT_EQ(UINT(IDC_FORMAT), items[3].id);
-    ASSERT_EQ(10, items[3].cbData);
-    EXPECT_EQ(0, memcmp("Text\0HTML\0", items[3].pData, 10));
-    EXPECT_EQ(nullptr, items[5].pData);  // the combo box without a list
-    EXPECT_EQ(UINT(IDCANCEL), items[11].id);
-}
-
 TEST(CDialog, TemplateItemListsAreInTheControlsBeforeTheFirstExchange) {
     CFormDialog dialog;  // its combo member selects entry 1 in the first exchange
     ASSERT_TRUE(dialog.Create(IDD_FORM));
