@@ -27,3 +27,15 @@ bool CScanJob::Deliver() {
     if (m_notifier.m_hEvent) return ::SetEvent(m_notifier.m_hEvent) != FALSE;
     return false;
 }
+
+CScanRequest::CScanRequest(const char* pszEventName) {
+    m_job.m_notifier = CScanNotifier(pszEventName);
+    m_context.m_pJob = &m_job;
+    m_context.m_pRequest = this;
+}
+
+CScanRequest::~CScanRequest() { m_job.m_notifier.Close(); }
+
+void CScanRequest::Release(LONG nHolders) noexcept {
+    if (m_nHolders.fetch_sub(nHolders) == nHolders) delete this;
+}

@@ -99,7 +99,8 @@ TEST_F(ScanTest, MemoryScanArgumentsInBothModes) {
         const DWORD fixed[6] = {U(p->m_pData), 3, 4, 0x63, 1, 0xFFFFFFFF};
         for (int i = 0; i < 6; ++i) EXPECT_EQ(fixed[i], call.args[i]) << i;
         EXPECT_NE(0u, call.args[6]);  // the scan context
-        EXPECT_EQ(sync ? 0 : U(&p->m_job.m_notifier.m_hRequest), call.args[7]);
+        // Asynchronous requests carry a record of their own, which outlives the call.
+        EXPECT_EQ(sync, call.args[7] == 0);
         EXPECT_EQ(sync ? U(&p->m_job.m_result) : 0, call.args[8]);
         EXPECT_EQ("http://host/a%20b", p->m_job.m_object.m_strText);
         EXPECT_EQ(SCAN_ITEM_STREAM, p->m_job.m_object.m_nValue);
@@ -132,7 +133,7 @@ TEST_F(ScanTest, FileScanWithALocalJob) {
         const DWORD fixed[4] = {4, 0x63, 1, 0xFFFFFFFF};
         for (int i = 0; i < 4; ++i) EXPECT_EQ(fixed[i], call.args[i + 1]) << i + 1;
         EXPECT_NE(0u, call.args[5]);  // the scan context
-        EXPECT_EQ(sync ? 0 : U(&job.m_notifier.m_hRequest), call.args[6]);
+        EXPECT_EQ(sync, call.args[6] == 0);
         EXPECT_EQ(sync ? U(&job.m_result) : 0, call.args[7]);
         EXPECT_EQ("C:\\in\\file.bin", job.m_object.m_strText);
         EXPECT_EQ(SCAN_ITEM_FILE, job.m_object.m_nValue);
@@ -286,18 +287,19 @@ TEST_F(ScanTest, VerifyRefusesDisabledObjectsAndEnginesNotReady) {
     EXPECT_EQ(0, probe.Last("zntef07").nCount);
 }
 
-TEST_F(ScanTest, WithoutTheLockTheScanFailsClosed) {
+TEST_F(ScanTest, WithoutTheLockTheUserCheckFailsClosedAndTheBarrierGoesOn) {
     ZanthorDataScanningInterface* async = Stream(false);
     ZanthorDataScanningInterface* sync = Stream(true);
+    ProbeScan clean = CProbe::Completing(SCAN_CLEAN, "");
+    probe.SetScan(&clean);
     CLockHolder holder;
     EXPECT_EQ(DSA_ERROR_REJECTED_ABORT, async->Verify());  // the user check
     EXPECT_EQ(DSA_ERROR_REJECTED_ABORT, sync->Verify());
-    EXPECT_EQ(DSA_ERROR_REJECTED_ABORT, async->ScanMemory(&async->m_job));  // the barrier
     EXPECT_EQ(0, probe.Last("zntef07").nCount);
-    // The synchronous scan takes no lock.
-    ProbeScan clean = CProbe::Completing(SCAN_CLEAN, "");
-    probe.SetScan(&clean);
+    // The barrier's wait runs out and the scan goes on; the synchronous scan takes no lock.
+    EXPECT_EQ(DSA_RESULT_PASS, async->ScanMemory(&async->m_job));
     EXPECT_EQ(DSA_RESULT_PASS, sync->ScanMemory(&sync->m_job));
+    EXPECT_EQ(2, probe.Last("zntef07").nCount);
 }
 
 }  // namespace
