@@ -8,31 +8,9 @@
 #include <thread>
 
 #include "common/GuardedMemory.h"
+#include "tests/common/NoAccessPage.h"
 
 namespace {
-
-// Two pages: the first readable and writable, the second with the given protection.
-class CPagePair {
-public:
-    explicit CPagePair(DWORD dwSecondProtection) {
-        m_p = static_cast<BYTE*>(::VirtualAlloc(nullptr, 2 * kPage, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
-        DWORD old;
-        ::VirtualProtect(m_p + kPage, kPage, dwSecondProtection, &old);
-    }
-    ~CPagePair() { ::VirtualFree(m_p, 0, MEM_RELEASE); }
-    CPagePair(const CPagePair&) = delete;
-    CPagePair& operator=(const CPagePair&) = delete;
-
-    BYTE* First() const { return m_p; }
-    BYTE* Second() const { return m_p + kPage; }
-    // The last n bytes of the first page.
-    BYTE* BeforeBorder(size_t n) const { return m_p + kPage - n; }
-
-    static constexpr size_t kPage = 4096;
-
-private:
-    BYTE* m_p;
-};
 
 TEST(GuardedMemory, ReadableMemoryIsCopied) {
     char target[6] = "xxxxx";
