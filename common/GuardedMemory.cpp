@@ -29,7 +29,7 @@ bool IsMemoryFault(DWORD dwCode) {
 }  // namespace
 
 extern "C" EXCEPTION_DISPOSITION __cdecl ZntGuardHandler(EXCEPTION_RECORD* pRecord, void* pFrame, CONTEXT* pContext,
-                                                        void*) {
+                                                         void*) {
     if (pRecord->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND)) return ExceptionContinueSearch;
     if (!IsMemoryFault(pRecord->ExceptionCode)) return ExceptionContinueSearch;
     const GuardFrame* frame = static_cast<const GuardFrame*>(pFrame);

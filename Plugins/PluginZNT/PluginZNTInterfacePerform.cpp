@@ -66,13 +66,15 @@ DWORD UserFilter(void* pParameter, int nLength) {
 
 DWORD ZanthorDataScanningInterface::Perform(int nMethod, void* pParameter, int nLength) {
     if (!m_bEnabled) {
-        if (theApp.m_bLogDebug) LogSessionPrintf(this, LOG_TRACE, TRUE, "[o] Perform returning DSA_ERROR_PLUGIN_DISABLED");
+        if (theApp.m_bLogDebug)
+            LogSessionPrintf(this, LOG_TRACE, TRUE, "[o] Perform returning DSA_ERROR_PLUGIN_DISABLED");
         return DSA_ERROR_PLUGIN_DISABLED;
     }
     DWORD result = DSA_ERROR_EXCEPTION;
     try {
-        if (theApp.m_bLogDebug) LogSessionPrintf(this, LOG_TRACE, TRUE, "Perform() Method:%d, Param:%d Length:%d", nMethod,
-                     int(reinterpret_cast<INT_PTR>(pParameter)), nLength);
+        if (theApp.m_bLogDebug)
+            LogSessionPrintf(this, LOG_TRACE, TRUE, "Perform() Method:%d, Param:%d Length:%d", nMethod,
+                             int(reinterpret_cast<INT_PTR>(pParameter)), nLength);
         const VerifyRequest* pRequest = static_cast<const VerifyRequest*>(pParameter);
         if (nMethod == DSA_PERFORM_VERIFY && pRequest) {
             VerifyRequest request;
@@ -112,7 +114,9 @@ DWORD ZanthorDataScanningInterface::Perform(int nMethod, void* pParameter, int n
                 result = DSA_ERROR_NOT_IMPLEMENTED;
                 break;
         }
-        if (theApp.m_bLogDebug) LogSessionPrintf(this, LOG_TRACE, TRUE, "[-] ZanthorDataScanningInterface::Perform() Returns [%ld]", long(result));
+        if (theApp.m_bLogDebug)
+            LogSessionPrintf(this, LOG_TRACE, TRUE, "[-] ZanthorDataScanningInterface::Perform() Returns [%ld]",
+                             long(result));
     } catch (...) {
     }
     return m_nLastResult = result;

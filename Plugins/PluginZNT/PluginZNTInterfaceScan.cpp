@@ -91,8 +91,8 @@ DWORD ScanAsynchronous(ZanthorDataScanningInterface& o, const ScanRoute& route, 
         return o.MapResult(&pJob->m_result);
     }
     if (bDebug)
-        LogSessionPrintf(&o, LOG_TRACE, TRUE, "(%d) %s wait on event [%s] returned with failure", Tick(),
-                         route.pszCall, notifier.m_strName.GetString());
+        LogSessionPrintf(&o, LOG_TRACE, TRUE, "(%d) %s wait on event [%s] returned with failure", Tick(), route.pszCall,
+                         notifier.m_strName.GetString());
     // The request is cancelled rather than awaited without end; whenever the engine completes
     // it, its callbacks land in the request's own record, which the completion then frees.
     ZntCancel(pending.m_hRequest);

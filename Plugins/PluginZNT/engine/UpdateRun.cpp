@@ -63,7 +63,8 @@ bool TakeFolders(const ZanthorDataScanningInterface& o, RunFolders& folders) {
         tooLong = &bases;
     else if (!CopyFolder(folders.szDownloadFolder, download))
         tooLong = &download;
-    if (tooLong && theApp.m_bLogDatabaseUpdates) LogSessionPrintf(&o, LOG_EVENT, FALSE, "Folder name too long '%s' - update failed", tooLong->c_str());
+    if (tooLong && theApp.m_bLogDatabaseUpdates)
+        LogSessionPrintf(&o, LOG_EVENT, FALSE, "Folder name too long '%s' - update failed", tooLong->c_str());
     return !tooLong;
 }
 
@@ -97,8 +98,9 @@ void RecordFailure(ZanthorDataScanningInterface& o, HRESULT hr, const char* pszO
 
 // Steps from the folders' creation to the checked Uninitialize, with the library bound.
 void DriveUpdater(ZanthorDataScanningInterface& o, RunFolders& folders, DWORD& result) {
-    if (theApp.m_bLogDebug) LogSessionPrintf(&o, LOG_TRACE, TRUE, "Creating directories for bases(%s) and downloads(%s)", folders.szBasesFolder,
-             folders.szDownloadFolder);
+    if (theApp.m_bLogDebug)
+        LogSessionPrintf(&o, LOG_TRACE, TRUE, "Creating directories for bases(%s) and downloads(%s)",
+                         folders.szBasesFolder, folders.szDownloadFolder);
     ::CreateDirectoryA(folders.szBasesFolder, nullptr);
     ::CreateDirectoryA(folders.szDownloadFolder, nullptr);
     if (theApp.m_bLogDebug) LogSessionPrintf(&o, LOG_TRACE, TRUE, "Initialize about to run\n");
@@ -110,8 +112,10 @@ void DriveUpdater(ZanthorDataScanningInterface& o, RunFolders& folders, DWORD& r
     }
     hr = UpdSetLogCallback(UpdaterLogCallback);
     if (hr != 0) {
-        if (theApp.m_bLogDebug) LogSessionPrintf(&o, LOG_TRACE, TRUE, "Setting updater log callback failed - %x\n", unsigned(hr));
-        if (theApp.m_bLogDatabaseUpdates) LogSessionPrintf(&o, LOG_EVENT, FALSE, "Setting updater log callback failed - %x\n", unsigned(hr));
+        if (theApp.m_bLogDebug)
+            LogSessionPrintf(&o, LOG_TRACE, TRUE, "Setting updater log callback failed - %x\n", unsigned(hr));
+        if (theApp.m_bLogDatabaseUpdates)
+            LogSessionPrintf(&o, LOG_EVENT, FALSE, "Setting updater log callback failed - %x\n", unsigned(hr));
     }
     FillSettings(o, folders);
     if (theApp.m_bLogDebug) LogSessionPrintf(&o, LOG_TRACE, TRUE, "Commencing update\n");
@@ -127,7 +131,8 @@ void DriveUpdater(ZanthorDataScanningInterface& o, RunFolders& folders, DWORD& r
     }
     if (theApp.m_bLogDebug) LogSessionPrintf(&o, LOG_TRACE, TRUE, "Uninitialising Updater SDK");
     hr = UpdUninitialize();
-    if (hr != 0 && theApp.m_bLogDatabaseUpdates) LogSessionPrintf(&o, LOG_EVENT, FALSE, "Uninitialising Updater SDK failed, result %08X", unsigned(hr));
+    if (hr != 0 && theApp.m_bLogDatabaseUpdates)
+        LogSessionPrintf(&o, LOG_EVENT, FALSE, "Uninitialising Updater SDK failed, result %08X", unsigned(hr));
 }
 
 DWORD UpdateOnce(ZanthorDataScanningInterface& o) {
@@ -135,11 +140,14 @@ DWORD UpdateOnce(ZanthorDataScanningInterface& o) {
     if (theApp.m_bLogDebug) LogSessionPrintf(&o, LOG_TRACE, TRUE, "Update Process Starting\n");
     RunFolders folders;
     if (!TakeFolders(o, folders)) return result;
-    if (theApp.m_bLogDebug) LogSessionPrintf(&o, LOG_TRACE, TRUE, "Loading update engine from (%s)", folders.szLibraryFolder);
+    if (theApp.m_bLogDebug)
+        LogSessionPrintf(&o, LOG_TRACE, TRUE, "Loading update engine from (%s)", folders.szLibraryFolder);
     if (!LoadUpdaterLibrary(folders.szLibraryFolder)) {
         DWORD dwError = ::GetLastError();
         if (theApp.m_bLogDebug) LogSessionPrintf(&o, LOG_TRACE, TRUE, "Unable to load (%s)\n", folders.szLibraryFolder);
-        if (theApp.m_bLogDatabaseUpdates) LogSessionPrintf(&o, LOG_EVENT, FALSE, "Unable to load '%s' - update failed (%d)", folders.szLibraryFolder, int(dwError));
+        if (theApp.m_bLogDatabaseUpdates)
+            LogSessionPrintf(&o, LOG_EVENT, FALSE, "Unable to load '%s' - update failed (%d)", folders.szLibraryFolder,
+                             int(dwError));
         return result;
     }
     try {

@@ -58,8 +58,11 @@ TEST_F(HostMemory, SetUserList) {
     char* cut = reinterpret_cast<char*>(pages.BeforeBorder(3));
     std::memcpy(cut, "eve", 3);
     HostUserRecord cutName = {cut, "", 0, 0, 0, 0, nullptr};
-    const HostUserRecord* lists[][2] = {{&member, &badName},     {&badDescription, &member}, {&badMembers, &member},
-                                        {&badNested, &member}, {&member, &cutName}};
+    const HostUserRecord* lists[][2] = {{&member, &badName},
+                                        {&badDescription, &member},
+                                        {&badMembers, &member},
+                                        {&badNested, &member},
+                                        {&member, &cutName}};
     std::vector<HostUserList> bad = {{}};  // first: the list itself faults
     bad.push_back({2, pages.Faulting<const HostUserRecord* const>()});
     for (auto& l : lists) bad.push_back({2, l});
@@ -127,9 +130,9 @@ TEST_F(HostMemory, Perform) {
         void* param;
         int length;
     } cases[] = {
-        {DSA_PERFORM_VERIFY, pages.Second(), 16},       // the request
-        {DSA_PERFORM_VERIFY, &fileWithBadPath, 16},     // the path it names
-        {4, pages.Second(), 4},                         // the answers written back
+        {DSA_PERFORM_VERIFY, pages.Second(), 16},    // the request
+        {DSA_PERFORM_VERIFY, &fileWithBadPath, 16},  // the path it names
+        {4, pages.Second(), 4},                      // the answers written back
         {DSA_PERFORM_GET_STATUS, pages.Second(), 64},
         {DSA_PERFORM_GET_STATUS, pages.BeforeBorder(8), 64},
         {DSA_PERFORM_GET_USER_FILTER, pages.Second(), 4},

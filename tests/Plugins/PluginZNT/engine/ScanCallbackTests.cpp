@@ -99,7 +99,6 @@ TEST_F(ScanCallbackTest, ChangedBasesRefreshTheEngineInformation) {
     EXPECT_EQ(COleDateTime::valid, theApp.m_basesDate.GetStatus());
 }
 
-
 // A host thread may hold the application lock while it calls into an engine that serialises
 // its work: the callback's traces must not wait for that lock. They carry the log target's
 // label all the same.

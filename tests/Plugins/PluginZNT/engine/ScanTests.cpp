@@ -365,7 +365,8 @@ TEST_F(ScanTest, WithoutAnEventTheEngineIsNotAsked) {
     }
     EXPECT_EQ(DSA_ERROR_REJECTED_ABORT, result);
     EXPECT_EQ(1, probe.Last("zntef07").nCount);
-    EXPECT_EQ(1u, BodiesWith(") zntScanMemory not started: no event [" + ThreadEventName("ZntScanMemory") + "]").size());
+    EXPECT_EQ(1u,
+              BodiesWith(") zntScanMemory not started: no event [" + ThreadEventName("ZntScanMemory") + "]").size());
     EXPECT_EQ(SCAN_UNEXPECTED_FAILURE, p->m_job.m_result.m_nKind);
     EXPECT_EQ(std::string::npos, Page(p).find("Old.Threat"));
 }
