@@ -28,9 +28,9 @@ void SetLogGates(const LogGates& gates);
 enum LogLevel { LOG_EVENT = 0, LOG_TRACE = 1, LOG_UPDATER = 4 };
 
 // The client address is host byte order (first dotted number in the high byte); an
-// empty user shows as "<system>". Finished texts are passed on as "%s" arguments,
-// never read as a format again. None of these throws: a line that cannot be built or
-// delivered is dropped.
+// empty user shows as "<system>", control characters in it as "%XX". Finished texts
+// are passed on as "%s" arguments, never read as a format again. None of these throws:
+// a line that cannot be built or delivered is dropped.
 void LogPrintf(DWORD dwClientAddress, const std::string* pUser, int nLevel, BOOL bTrace, const char* pszFormat,
                ...) noexcept __attribute__((format(printf, 5, 6)));
 // The one formatting step of every printf-style front of the log.

@@ -94,7 +94,8 @@ bool CPluginApp::OnStartup(bool bService, bool bFirstStart) {
     LogTrace("Calling InitialiseZanthor");
     InitialiseZanthor();
     Refresh();
-    m_strStatus = m_config.m_nEngineState < ENGINE_READY ? m_config.m_lastError.m_strMessage : "Ready";
+    // With a ready engine, Refresh has worded the status by the bases that it found.
+    if (m_config.m_nEngineState < ENGINE_READY) m_strStatus = m_config.m_lastError.m_strMessage;
     return m_config.m_nEngineState != ENGINE_NONE;
 }
 
@@ -151,7 +152,7 @@ void CAppLockSection::Enter(const char* pszFile, unsigned nLine) {
 CAppLockSection::~CAppLockSection() {
     Trace("Releasing", m_pszPlace);
     if (m_pszFailureNote) Trace("Releasing", m_pszFailureNote);
-    if (m_bLocked) LockRelease(theApp.m_hLock);
+    if (m_bLocked) theApp.Unlock();
 }
 
 void CAppLockSection::Trace(const char* pszVerb, const char* pszPlace) const noexcept {

@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "framework/DateTime.h"
 
 class ZanthorDataScanningInterface;
+class CSettingsSnapshot;
 
 // The names the plug-in gives itself.
 extern const char kDisplayName[];     // "Zanthor AntiVirus 3.0.5 for Veltrane"
@@ -65,7 +69,13 @@ public:
     // Settings persistence.
     // True when the registry holds saved user entries; otherwise new users are to be selected.
     bool LoadSettings();
-    void SaveSettings();
+    // A save in two steps, since the registry writes of long lists take seconds: the
+    // snapshot under the application lock, then its writes, which need only m_saveMutex.
+    // Saves reach the registry in the order of their snapshots; a snapshot that a later
+    // one has overtaken is not written, so the registry ends with the latest state.
+    std::unique_ptr<CSettingsSnapshot> SnapshotSettings();
+    void WriteSettings(const CSettingsSnapshot& snapshot);
+    void SaveSettings();  // both steps at once
     void SaveCustomResponses();
 
     CPluginConfig m_config;
@@ -92,6 +102,9 @@ public:
     CLogLabel m_logTargetLabel;  // outlives the engine, which is unloaded by the destructor
     HMODULE m_hHtmlHelp = nullptr;
     HtmlHelpFunc m_pfnHtmlHelp = nullptr;
+    std::atomic<DWORD> m_nSnapshots{0};
+    std::mutex m_saveMutex;  // orders the saves' registry writes; guards m_nSavedSequence
+    DWORD m_nSavedSequence = 0;
 };
 
 extern CPluginApp theApp;

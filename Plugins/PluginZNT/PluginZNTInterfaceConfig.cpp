@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Plugins/PluginZNT/PluginZNT.h"
+#include "Plugins/PluginZNT/settings/SettingsSnapshot.h"
 #include "Plugins/PluginZNT/settings/UserList.h"
 #include "common/ConfigStream.h"
 #include "common/GuardedMemory.h"
@@ -216,20 +218,25 @@ DWORD ZanthorDataScanningInterface::SetConfiguration(const BYTE* pData, DWORD cb
         // changes nothing.
         std::vector<BYTE> blob(cbLength);
         if (!GuardedCopy(blob.data(), pData, cbLength)) return m_nLastResult = DSA_ERROR_EXCEPTION;
-        CAppLockSection section("configuration setup", this, kSourceFile, 853);
-        // Without the lock the configuration is neither read nor changed.
-        if (!section.Locked()) return m_nLastResult = DSA_ERROR_NOT_READY;
-        CConfigReader reader(blob.data(), cbLength);
-        ReadSettings(reader);
-        if (theApp.m_config.m_bConsole) {
-            ReadEngineReport(reader);
-            m_config = theApp.m_config;
+        std::unique_ptr<CSettingsSnapshot> saved;
+        {
+            CAppLockSection section("configuration setup", this, kSourceFile, 853);
+            // Without the lock the configuration is neither read nor changed.
+            if (!section.Locked()) return m_nLastResult = DSA_ERROR_NOT_READY;
+            CConfigReader reader(blob.data(), cbLength);
+            ReadSettings(reader);
+            if (theApp.m_config.m_bConsole) {
+                ReadEngineReport(reader);
+                m_config = theApp.m_config;
+            }
+            if (!m_config.m_bConsole) {
+                if (theApp.m_bLogConfigChanges)
+                    LogLine(m_dwClientAddress, &m_strUser, LOG_TRACE, FALSE, "Configuration has changed");
+                saved = theApp.SnapshotSettings();
+            }
         }
-        if (!m_config.m_bConsole) {
-            if (theApp.m_bLogConfigChanges)
-                LogLine(m_dwClientAddress, &m_strUser, LOG_TRACE, FALSE, "Configuration has changed");
-            theApp.SaveSettings();
-        }
+        // The writes of long lists take seconds; the streams need not wait for them.
+        if (saved) theApp.WriteSettings(*saved);
         return DSA_OK;
     } catch (...) {
         return m_nLastResult = DSA_ERROR_EXCEPTION;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/PluginZNTInterface.h"
+#include "Plugins/PluginZNT/settings/SettingsSnapshot.h"
 #include "common/GuardedMemory.h"
 
 // Built before the application object (default priority) and after the lock analyser
@@ -201,22 +203,27 @@ DWORD ZanthorDataScanningInterface::SetUserList(const HostUserList* pList) {
     try {
         CHostUserCopy copy;
         if (pList && !copy.Take(pList)) return m_nLastResult = DSA_ERROR_EXCEPTION;
-        CAppLockSection section("user list setup", this, kSourceFile, 786);
-        if (!section.Locked()) {
-            // The tree is not touched without the lock; the host may deliver again.
-            result = DSA_ERROR_NOT_READY;
-        } else {
-            try {
-                if (!pList) throw std::invalid_argument("no user list");
-                g_userList.SetEntries(copy.Count(), copy.Records());
-            } catch (...) {
-                result = DSA_ERROR_EXCEPTION;
-            }
-            if (result == DSA_OK && theApp.m_config.m_bSelectNewUsers) {
-                theApp.SaveSettings();
-                theApp.m_config.m_bSelectNewUsers = 0;
+        std::unique_ptr<CSettingsSnapshot> saved;
+        {
+            CAppLockSection section("user list setup", this, kSourceFile, 786);
+            if (!section.Locked()) {
+                // The tree is not touched without the lock; the host may deliver again.
+                result = DSA_ERROR_NOT_READY;
+            } else {
+                try {
+                    if (!pList) throw std::invalid_argument("no user list");
+                    g_userList.SetEntries(copy.Count(), copy.Records());
+                } catch (...) {
+                    result = DSA_ERROR_EXCEPTION;
+                }
+                if (result == DSA_OK && theApp.m_config.m_bSelectNewUsers) {
+                    saved = theApp.SnapshotSettings();
+                    theApp.m_config.m_bSelectNewUsers = 0;
+                }
             }
         }
+        // Written after the lock, as a configuration setup's save is.
+        if (saved) theApp.WriteSettings(*saved);
     } catch (...) {
         result = DSA_ERROR_EXCEPTION;
     }
