@@ -116,6 +116,14 @@ DWORD ZanthorDataScanningInterface::AppendData(const BYTE* pData, DWORD cbLength
     return m_nLastResult = DSA_OK;
 }
 
+BYTE* ZanthorDataScanningInterface::DetachData() {
+    BYTE* data = m_pData;
+    m_pData = nullptr;
+    m_cbData = 0;
+    m_cbCapacity = 0;
+    return data;
+}
+
 bool ZanthorDataScanningInterface::GrowData(DWORD cbNeeded) {
     // Geometric growth: a stream delivered in many small pieces costs linear copying.
     DWORD capacity = std::max<DWORD>(cbNeeded, m_cbCapacity <= 0x7FFFFFFFu ? m_cbCapacity * 2 : cbNeeded);

@@ -66,6 +66,8 @@ public:
     // A stream rejected without an engine call: the last stream's result and pages are
     // dropped, so that no page names its threat.
     void ForgetLastScan();
+    // Gives the collected data up to the caller, who frees it with free; none is left.
+    BYTE* DetachData();
 
 private:
     void FreeData();  // gives the buffer back to the stream buffer cache

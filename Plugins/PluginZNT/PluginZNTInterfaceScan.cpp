@@ -42,9 +42,9 @@ DWORD ScanFlags(const CPluginConfig& config, bool bFile) {
     return flags;
 }
 
-HRESULT CallEngine(const ZanthorDataScanningInterface& o, const ScanRoute& route, DWORD dwFlags, ScanContext* pContext,
-                   DWORD* pRequest, CScanResult* pResult) {
-    if (route.bFile) return ZntScanFile(route.pszPath, 4, dwFlags, 1, 0xFFFFFFFF, pContext, pRequest, pResult);
+HRESULT CallEngine(const ZanthorDataScanningInterface& o, const ScanRoute& route, const char* pszPath, DWORD dwFlags,
+                   ScanContext* pContext, DWORD* pRequest, CScanResult* pResult) {
+    if (route.bFile) return ZntScanFile(pszPath, 4, dwFlags, 1, 0xFFFFFFFF, pContext, pRequest, pResult);
     return ZntScanMemory(o.m_pData, o.m_cbData, 4, dwFlags, 1, 0xFFFFFFFF, pContext, pRequest, pResult);
 }
 
@@ -74,7 +74,9 @@ DWORD ScanAsynchronous(ZanthorDataScanningInterface& o, const ScanRoute& route, 
     }
     if (bDebug) LogSessionPrintf(&o, LOG_TRACE, TRUE, "(%d) %s started", Tick(), route.pszCall);
     CScanNotifier& pending = request->m_job.m_notifier;
-    HRESULT hr = CallEngine(o, route, dwFlags, &request->m_context, &pending.m_hRequest, nullptr);
+    if (route.bFile) request->m_strPath = route.pszPath;
+    HRESULT hr = CallEngine(o, route, request->m_strPath.c_str(), dwFlags, &request->m_context, &pending.m_hRequest,
+                            nullptr);
     notifier.m_hRequest = pending.m_hRequest;
     if (bDebug)
         LogSessionPrintf(&o, LOG_TRACE, TRUE, "(%d) %s returned %x entering wait on event [%s]", Tick(), route.pszCall,
@@ -95,8 +97,10 @@ DWORD ScanAsynchronous(ZanthorDataScanningInterface& o, const ScanRoute& route, 
         LogSessionPrintf(&o, LOG_TRACE, TRUE, "(%d) %s wait on event [%s] returned with failure", Tick(), route.pszCall,
                          notifier.m_strName.GetString());
     // The request is cancelled rather than awaited without end; whenever the engine completes
-    // it, its callbacks land in the request's own record, which the completion then frees.
+    // it, its callbacks land in the request's own record, which the completion then frees
+    // together with the stream's data that the engine may be reading till then.
     ZntCancel(pending.m_hRequest);
+    if (!route.bFile) request->AdoptData(o.DetachData());
     return DSA_ERROR_REJECTED_ABORT;
 }
 
@@ -106,7 +110,7 @@ DWORD ScanSynchronous(ZanthorDataScanningInterface& o, const ScanRoute& route, C
     if (bDebug) LogSessionPrintf(&o, LOG_TRACE, TRUE, "(%d) %s started", Tick(), route.pszCall);
     ScanContext context;
     context.m_pJob = pJob;
-    HRESULT hr = CallEngine(o, route, dwFlags, &context, nullptr, &pJob->m_result);
+    HRESULT hr = CallEngine(o, route, route.pszPath, dwFlags, &context, nullptr, &pJob->m_result);
     if (bDebug) LogSessionPrintf(&o, LOG_TRACE, TRUE, "(%d) %s returned %x", Tick(), route.pszCall, unsigned(hr));
     if (hr >= 0) return o.MapResult(&pJob->m_result);
     if (bDebug)

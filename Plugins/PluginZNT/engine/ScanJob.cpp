@@ -1,5 +1,6 @@
 #include "Plugins/PluginZNT/engine/ScanJob.h"
 
+#include <cstdlib>
 #include <cstring>
 
 void CScanResult::SetName(const char* pszName) {
@@ -34,7 +35,10 @@ CScanRequest::CScanRequest(const char* pszEventName) {
     m_context.m_pRequest = this;
 }
 
-CScanRequest::~CScanRequest() { m_job.m_notifier.Close(); }
+CScanRequest::~CScanRequest() {
+    m_job.m_notifier.Close();
+    std::free(m_pAdoptedData);
+}
 
 void CScanRequest::Release(LONG nHolders) noexcept {
     if (m_nHolders.fetch_sub(nHolders) == nHolders) delete this;

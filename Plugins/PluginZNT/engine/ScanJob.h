@@ -112,11 +112,16 @@ public:
     bool HasEvent() const { return m_job.m_notifier.m_hEvent != nullptr; }
     // nHolders is 2 when the engine refused the request and so will never complete it.
     void Release(LONG nHolders = 1) noexcept;
+    // A memory scan's data (a malloc block), which the engine may still read once the scan
+    // has stopped waiting: it goes with the record.
+    void AdoptData(BYTE* pData) noexcept { m_pAdoptedData = pData; }
 
     CScanJob m_job;
     ScanContext m_context;
+    std::string m_strPath;  // a file scan's path, as the engine reads it
 
 private:
     ~CScanRequest();
     std::atomic<LONG> m_nHolders{2};
+    BYTE* m_pAdoptedData = nullptr;
 };

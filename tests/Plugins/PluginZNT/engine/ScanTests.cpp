@@ -419,7 +419,10 @@ TEST_F(ScanTest, AFailedWaitCancelsTheRequestAndItsLateCompletionChangesNothing)
     std::vector<std::string> failure = BodiesWith(") zntScanMemory wait on event [ZntScanMemory");
     ASSERT_EQ(1u, failure.size());
     EXPECT_NE(std::string::npos, failure[0].find("] returned with failure"));
-    // The engine completes the request later, into the request's own record.
+    // The engine completes the request later, into the request's own record, and may read the
+    // stream's data till then: the data went with the request.
+    EXPECT_EQ(nullptr, run.p->m_pData);
+    EXPECT_EQ(0u, run.p->m_cbData);
     int results[4];
     EXPECT_EQ(2, probe.EventResults(results, 4));
     EXPECT_EQ(SCAN_UNEXPECTED_FAILURE, run.p->m_job.m_result.m_nKind);
