@@ -84,6 +84,7 @@ public:
         HostUserList list;
         if (!GuardedCopy(&list, pList, sizeof list)) return false;
         m_nCount = list.count;
+        m_bTopArray = list.records != nullptr;
         return CopyArray(list.count, list.records, m_top) && CopyPending();
     }
     DWORD Count() const { return m_nCount; }
@@ -100,7 +101,6 @@ private:
 
     bool CopyArray(DWORD count, const HostUserRecord* const* pArray, std::vector<const HostUserRecord*>& copies) {
         if (pArray == nullptr) return true;
-        if (&copies == &m_top) m_bTopArray = true;
         std::vector<const HostUserRecord*> hostPointers(count);
         if (!GuardedCopy(hostPointers.data(), pArray, count * sizeof(const HostUserRecord*))) return false;
         copies.reserve(count);
