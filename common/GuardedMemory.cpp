@@ -90,21 +90,15 @@ struct LengthStep {
     size_t cch;
 };
 
-// Byte by byte through volatile pointers: no library call, and nothing the compiler may
-// move out of the guarded step.
+// The library's own copy and length: leaf calls that hold nothing a fault could leave behind.
 void __cdecl CopyBytes(void* pArgument) {
     CopyStep* step = static_cast<CopyStep*>(pArgument);
-    volatile BYTE* target = static_cast<volatile BYTE*>(step->pTarget);
-    const volatile BYTE* source = static_cast<const volatile BYTE*>(step->pSource);
-    for (size_t i = 0; i < step->cb; ++i) target[i] = source[i];
+    std::memcpy(step->pTarget, step->pSource, step->cb);
 }
 
 void __cdecl MeasureText(void* pArgument) {
     LengthStep* step = static_cast<LengthStep*>(pArgument);
-    const volatile char* p = step->psz;
-    size_t n = 0;
-    while (p[n]) ++n;
-    step->cch = n;
+    step->cch = std::strlen(step->psz);
 }
 
 }  // namespace
