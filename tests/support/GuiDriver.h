@@ -15,6 +15,11 @@ namespace gui {
 // script's end closes a dialog still open (WM_CLOSE). When DoModal has not returned
 // after limitMs, the process ends with exit code 3: a hung dialog fails its test run.
 INT_PTR RunModal(CDialog& dialog, const std::function<void(HWND)>& script, DWORD limitMs = 30000);
+// The same for a call that runs a modal dialog of its own (one the test cannot reach as an
+// object): the script starts once a dialog window of that caption is visible; the call's
+// result is returned.
+INT_PTR RunModalCall(const std::function<INT_PTR()>& call, const char* pszCaption,
+                     const std::function<void(HWND)>& script, DWORD limitMs = 30000);
 
 // Polls until the condition holds; false after the time.
 bool WaitUntil(const std::function<bool()>& condition, DWORD limitMs = 5000);
