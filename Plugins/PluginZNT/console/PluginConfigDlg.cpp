@@ -44,12 +44,16 @@ BOOL CPluginConfigDlg::OnInitDialog() {
         m_pageVirusLists[i].m_strCaption = kVirusListCaptions[i];
 
     m_pageInfo.SetOwnerDialog(this);
+    m_pageSettings.SetOwnerDialog(this);
     for (CVirusListPage& page : m_pageVirusLists) page.SetOwnerDialog(this);
+    m_pageLogging.SetOwnerDialog(this);
 
     m_sheet.SetImageList(&m_imageList);
     m_sheet.m_nNavigatorWidth = kNavigatorWidth;
 
     HTREEITEM hInfo = m_sheet.AddPage(&m_pageInfo);
+    m_sheet.AddPage(&m_pageSettings);
+    if (theApp.m_bSessionLoggingCapable) m_sheet.AddPage(&m_pageLogging);
 
     if (!theApp.m_virusLists[0].empty())
         for (CVirusListPage& page : m_pageVirusLists) m_sheet.AddPage(hInfo, &page, false);
@@ -66,6 +70,9 @@ bool CPluginConfigDlg::ApplyOrShow(CPluginPage& page) {
 
 bool CPluginConfigDlg::ApplyAll() {
     ApplyOrShow(m_pageInfo);
+    ApplyOrShow(m_pageSettings);
+    // Only the host's session logging makes the Logging page part of the dialog.
+    if (theApp.m_bSessionLoggingCapable) ApplyOrShow(m_pageLogging);
     return true;
 }
 
@@ -87,6 +94,8 @@ DWORD CPluginConfigDlg::HelpContextOf(const CTabPage* pPage) const {
         DWORD dwContext;
     } contexts[] = {
         {&m_pageInfo, 6020},
+        {&m_pageSettings, 6030},
+        {&m_pageLogging, 6070},
     };
     for (const auto& entry : contexts)
         if (entry.pPage == pPage) return entry.dwContext;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "Plugins/PluginZNT/console/InfoPage.h"
+#include "Plugins/PluginZNT/console/LoggingPage.h"
+#include "Plugins/PluginZNT/console/SettingsPage.h"
 #include "Plugins/PluginZNT/console/TreeSheetDialog.h"
 #include "Plugins/PluginZNT/console/VirusListPage.h"
 #include "framework/ImageList.h"
@@ -24,7 +26,9 @@ public:
     CTreeSheet m_sheet;
     CImageList m_imageList;
     CInfoPage m_pageInfo;
+    CSettingsPage m_pageSettings;
     CVirusListPage m_pageVirusLists[8];
+    CLoggingPage m_pageLogging;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

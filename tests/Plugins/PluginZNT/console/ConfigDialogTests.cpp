@@ -21,6 +21,20 @@ protected:
 };
 }  // namespace
 
+TEST_F(ConfigDialogTest, RootPagesInNavigatorOrderWithTheirImages) {
+    const std::vector<NavigatorItem> withoutLogging = {{"Info", 5, 0}, {"Settings", 6, 0}};
+    std::vector<NavigatorItem> withLogging = withoutLogging;
+    withLogging.push_back({"Logging", 15, 0});
+    for (int capable : {0, 1}) {
+        SCOPED_TRACE(capable ? "session logging" : "no session logging");
+        theApp.m_bSessionLoggingCapable = capable;
+        ShowConfiguration([&](HWND hDialog) {
+            EXPECT_EQ(capable ? withLogging : withoutLogging, NavigatorItems(hDialog));
+            EXPECT_EQ(capable != 0, PageWith(hDialog, IDC_LOGGING_ON) != nullptr);
+        });
+    }
+}
+
 TEST_F(ConfigDialogTest, InfoIsTheFirstRootPageShownAndSelectedAtOnce) {
     ShowConfiguration([&](HWND hDialog) {
         std::vector<NavigatorItem> items = NavigatorItems(hDialog);
