@@ -2,6 +2,7 @@
 
 #include "ConfigTestSupport.h"
 #include "GuiDriver.h"
+#include "framework/TreeCtrl.h"
 
 namespace console {
 
@@ -11,21 +12,14 @@ namespace {
 const int kSheetId = 1113;
 const int kNavigatorId = 0xFFFF;
 
-HTREEITEM Next(HWND hTree, HTREEITEM hItem, UINT code) {
-    return reinterpret_cast<HTREEITEM>(::SendMessageA(hTree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(hItem)));
-}
-
-void Collect(HWND hTree, HTREEITEM hItem, int depth, std::vector<NavigatorItem>* pItems) {
-    for (; hItem; hItem = Next(hTree, hItem, TVGN_NEXT)) {
-        char text[128] = "";
+void Collect(const CTreeCtrl& tree, HTREEITEM hItem, int depth, std::vector<NavigatorItem>* pItems) {
+    for (; hItem; hItem = tree.GetNextSiblingItem(hItem)) {
         TVITEMA item{};
-        item.mask = TVIF_TEXT | TVIF_IMAGE;
+        item.mask = TVIF_IMAGE;
         item.hItem = hItem;
-        item.pszText = text;
-        item.cchTextMax = sizeof text;
-        ::SendMessageA(hTree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-        pItems->push_back({text, item.iImage, depth});
-        Collect(hTree, Next(hTree, hItem, TVGN_CHILD), depth + 1, pItems);
+        tree.GetItem(&item);
+        pItems->push_back({tree.GetItemText(hItem).GetString(), item.iImage, depth});
+        Collect(tree, tree.GetChildItem(hItem), depth + 1, pItems);
     }
 }
 
@@ -50,35 +44,28 @@ DWORD ShowConfiguration(const std::function<void(HWND)>& script) {
 
 std::vector<NavigatorItem> NavigatorItems(HWND hDialog) {
     std::vector<NavigatorItem> items;
-    HWND hTree = Navigator(hDialog);
-    Collect(hTree, Next(hTree, nullptr, TVGN_ROOT), 0, &items);
+    CTreeCtrl tree(Navigator(hDialog));
+    Collect(tree, tree.GetRootItem(), 0, &items);
     return items;
 }
 
 HWND Navigator(HWND hDialog) { return ::GetDlgItem(::GetDlgItem(hDialog, kSheetId), kNavigatorId); }
 
 HTREEITEM FindItem(HWND hDialog, const char* pszText) {
-    HWND hTree = Navigator(hDialog);
-    std::vector<HTREEITEM> stack{Next(hTree, nullptr, TVGN_ROOT)};
-    while (!stack.empty()) {
-        HTREEITEM hItem = stack.back();
-        stack.pop_back();
-        for (; hItem; hItem = Next(hTree, hItem, TVGN_NEXT)) {
-            char text[128] = "";
-            TVITEMA item{};
-            item.mask = TVIF_TEXT;
-            item.hItem = hItem;
-            item.pszText = text;
-            item.cchTextMax = sizeof text;
-            ::SendMessageA(hTree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-            if (std::string(text) == pszText) return hItem;
-            stack.push_back(Next(hTree, hItem, TVGN_CHILD));
+    CTreeCtrl tree(Navigator(hDialog));
+    std::vector<HTREEITEM> starts{tree.GetRootItem()};
+    while (!starts.empty()) {
+        HTREEITEM hItem = starts.back();
+        starts.pop_back();
+        for (; hItem; hItem = tree.GetNextSiblingItem(hItem)) {
+            if (tree.GetItemText(hItem) == pszText) return hItem;
+            starts.push_back(tree.GetChildItem(hItem));
         }
     }
     return nullptr;
 }
 
-HTREEITEM SelectedItem(HWND hDialog) { return Next(Navigator(hDialog), nullptr, TVGN_CARET); }
+HTREEITEM SelectedItem(HWND hDialog) { return CTreeCtrl(Navigator(hDialog)).GetSelectedItem(); }
 
 HWND ShowPage(HWND hDialog, const char* pszCaption, int nControlId) {
     HTREEITEM hItem = FindItem(hDialog, pszCaption);
