@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Plugins/PluginZNT/DataScanningInterface.h"
+#include "sdk/host/DataScanningInterface.h"
 #include "Plugins/PluginZNT/engine/ScanJob.h"
 #include "framework/String.h"
 

@@ -11,7 +11,7 @@
 #include <random>
 #include <thread>
 
-#include "Plugins/PluginZNT/HostCodes.h"
+#include "sdk/host/HostCodes.h"
 #include "platform/host/CommandLine.h"
 #include "platform/host/DirectEngine.h"
 #include "platform/host/HostCommands.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/UniqueHandle.h"
-#include "platform/engine/EngineApi.h"
+#include "sdk/engine/EngineApi.h"
 
 class CDirectEngine {
 public:

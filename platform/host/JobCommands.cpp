@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Plugins/PluginZNT/HostCodes.h"
+#include "sdk/host/HostCodes.h"
 #include "platform/host/CommandLine.h"
 #include "platform/host/HostCodeNames.h"
 #include "platform/host/HostCommands.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Plugins/PluginZNT/DataScanningInterface.h"
+#include "sdk/host/DataScanningInterface.h"
 #include "common/UniqueHandle.h"
 
 // The host's entry points into a plug-in: the C calling convention, undecorated names.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/updater/UpdaterApi.h"
+#include "sdk/updater/UpdaterApi.h"
 
 class CUpdateRun {
 public:

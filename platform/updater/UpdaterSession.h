@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/updater/UpdaterApi.h"
+#include "sdk/updater/UpdaterApi.h"
 
 class CUpdaterSession {
 public:

@@ -32,24 +32,24 @@ struct CDefaultEntry<N, std::index_sequence<I...>> {
 // Positions in the table, named after the exports.
 enum EntryPosition {
 #define ZNT_ENGINE_ENTRY(name, argc) kPos_##name,
-#include "Plugins/PluginZNT/engine/EngineEntries.h"
+#include "sdk/engine/EngineEntries.h"
     kPositionCount
 };
 static_assert(kPositionCount == kEngineEntryCount, "one table entry per engine export");
 
 const char* const kEntryNames[kEngineEntryCount] = {
 #define ZNT_ENGINE_ENTRY(name, argc) #name,
-#include "Plugins/PluginZNT/engine/EngineEntries.h"
+#include "sdk/engine/EngineEntries.h"
 };
 
 constexpr size_t kArgCounts[kEngineEntryCount] = {
 #define ZNT_ENGINE_ENTRY(name, argc) argc,
-#include "Plugins/PluginZNT/engine/EngineEntries.h"
+#include "sdk/engine/EngineEntries.h"
 };
 
 const FARPROC kDefaults[kEngineEntryCount] = {
 #define ZNT_ENGINE_ENTRY(name, argc) ZNT_DEFAULT_ENTRY(argc),
-#include "Plugins/PluginZNT/engine/EngineEntries.h"
+#include "sdk/engine/EngineEntries.h"
 };
 
 // Every argument is a 32-bit value, so the argument count fixes the stdcall signature.
@@ -64,7 +64,7 @@ HRESULT CallEntry(Args... args) {
 
 FARPROC g_engineFunctions[kEngineEntryCount] = {
 #define ZNT_ENGINE_ENTRY(name, argc) ZNT_DEFAULT_ENTRY(argc),
-#include "Plugins/PluginZNT/engine/EngineEntries.h"
+#include "sdk/engine/EngineEntries.h"
 };
 HMODULE g_hEngineModule = nullptr;
 int g_nEngineRefs = 0;

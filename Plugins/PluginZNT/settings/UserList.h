@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "Plugins/PluginZNT/settings/HostUserRecords.h"
+#include "sdk/host/HostUserRecords.h"
 
 class CUserEntry;
 

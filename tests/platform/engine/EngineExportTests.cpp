@@ -19,7 +19,7 @@ struct CEntryInfo {
 
 const CEntryInfo kEntries[] = {
 #define ZNT_ENGINE_ENTRY(name, argc) {#name, argc},
-#include "Plugins/PluginZNT/engine/EngineEntries.h"
+#include "sdk/engine/EngineEntries.h"
 };
 
 // The entries the plug-in calls; every other one answers E_NOTIMPL.

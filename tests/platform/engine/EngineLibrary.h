@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/engine/EngineApi.h"
+#include "sdk/engine/EngineApi.h"
 
 class CEngineLibrary {
 public:

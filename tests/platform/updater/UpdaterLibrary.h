@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/updater/UpdaterApi.h"
+#include "sdk/updater/UpdaterApi.h"
 
 class CUpdaterLibrary {
 public:

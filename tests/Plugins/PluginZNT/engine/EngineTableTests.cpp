@@ -11,7 +11,7 @@ namespace {
 
 const int kArgCounts[kEngineEntryCount] = {
 #define ZNT_ENGINE_ENTRY(name, argc) argc,
-#include "Plugins/PluginZNT/engine/EngineEntries.h"
+#include "sdk/engine/EngineEntries.h"
 };
 
 // Calls an entry with nArgs zero arguments and returns the bytes it left on the stack: 0 when

@@ -5,8 +5,8 @@
 
 #include <windows.h>
 
-#include "Plugins/PluginZNT/HostCodes.h"
-#include "Plugins/PluginZNT/settings/HostUserRecords.h"
+#include "sdk/host/HostCodes.h"
+#include "sdk/host/HostUserRecords.h"
 #include "Plugins/PluginZNT/settings/PluginConfig.h"
 
 struct IHostLogSink;
