@@ -7,6 +7,7 @@
 #include "Plugins/PluginZNT/PluginZNTInterface.h"
 #include "common/Log.h"
 #include "common/LockWrappers.h"
+#include "sdk/host/PluginExports.h"
 
 #ifndef ZNT_COMPANY_NAME
 #define ZNT_COMPANY_NAME "Tendrix Software"
@@ -19,9 +20,6 @@ const char kDisplayName[] = "Zanthor AntiVirus 3.0.5 for Veltrane";
 const char kPluginInfoName[] = "Zanthor AV for Veltrane";
 const char kCompanyName[] = ZNT_COMPANY_NAME;
 const char kMakerWebAddress[] = ZNT_MAKER_WEB_ADDRESS;
-const char kPluginKey[] =
-    "Software\\Tendrix Software\\Veltrane\\Data Scanning Plugins\\Installed\\Zanthor AntiVirus for Veltrane";
-const char kHostSettingsKey[] = "Software\\Tendrix Software\\Veltrane\\Data Scanning Plugins\\Settings";
 
 namespace {
 const char kSourceFile[] = "PluginZNT";

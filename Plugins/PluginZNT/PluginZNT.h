@@ -10,6 +10,7 @@
 #include "Plugins/PluginZNT/settings/PluginConfig.h"
 #include "common/LockableWinApp.h"
 #include "framework/DateTime.h"
+#include "sdk/host/HostRegistryKeys.h"
 
 class ZanthorDataScanningInterface;
 
@@ -18,10 +19,6 @@ extern const char kDisplayName[];     // "Zanthor AntiVirus 3.0.5 for Veltrane"
 extern const char kPluginInfoName[];  // "Zanthor AV for Veltrane"
 extern const char kCompanyName[];     // the maker, a build setting
 extern const char kMakerWebAddress[]; // the maker's web address, a build setting
-
-// Registry keys of the service settings, under HKEY_LOCAL_MACHINE.
-extern const char kPluginKey[];
-extern const char kHostSettingsKey[];
 
 typedef HWND(WINAPI* HtmlHelpFunc)(HWND, LPCSTR, UINT, DWORD_PTR);
 

@@ -8,13 +8,11 @@
 #include "Plugins/PluginZNT/engine/UpdateRun.h"
 #include "common/LockWrappers.h"
 #include "common/Log.h"
+#include "sdk/host/PerformJobs.h"
 
 namespace {
 
 const char kSourceFile[] = "PluginZNTInterface";
-
-enum VerifySubMethod { VERIFY_COLLECTED = 0, VERIFY_FILE = 1, VERIFY_RESERVED = 2 };
-enum HostQuery { PERFORM_QUERY_ONE = 4, PERFORM_QUERY_ZERO = 5, PERFORM_NOTHING = 7 };
 
 void PerformTrace(const ZanthorDataScanningInterface& o, const char* pszFormat, ...)
     __attribute__((format(printf, 2, 3)));

@@ -124,7 +124,7 @@ int RunBench(const std::vector<std::string>& args) {
     {
         // Read by the plug-in at its first-run start only, so set before it and put back after it.
         std::optional<CScopedRegDword> scanMode;
-        if (bAsync) scanMode.emplace(kInstalledPluginKey, "ScanSynchronous", 0);
+        if (bAsync) scanMode.emplace(kPluginKey, "ScanSynchronous", 0);
         CHostSession session(nullptr);
         session.RequireReadyEngine();
         plugin = RunThreads(nThreads, [&](DWORD t) {

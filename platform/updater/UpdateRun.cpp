@@ -48,7 +48,7 @@ LONG CUpdateRun::Run(const BYTE* pSettings, const std::string& strEngineFolder) 
         nResult = Fail(E_UNEXPECTED, nullptr);
     }
     if (m_journal) {
-        UpdJournalEvent event = {nResult, nullptr};
+        UpdaterJournalEvent event = {nResult, nullptr};
         m_journal(kUpdJournalCompletion, &event);
     }
     return nResult;
@@ -137,7 +137,7 @@ LONG CUpdateRun::Fail(LONG nResult, const char* pszText) {
 
 void CUpdateRun::Progress(LONG nCode, const char* pszText) {
     if (!m_journal) return;
-    UpdJournalEvent event = {nCode, pszText};
+    UpdaterJournalEvent event = {nCode, pszText};
     m_journal(kUpdJournalProgress, &event);
 }
 

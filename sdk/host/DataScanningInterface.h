@@ -7,7 +7,7 @@
 
 #include "sdk/host/HostCodes.h"
 #include "sdk/host/HostUserRecords.h"
-#include "Plugins/PluginZNT/settings/PluginConfig.h"
+#include "sdk/host/PluginInfo.h"
 
 struct IHostLogSink;
 

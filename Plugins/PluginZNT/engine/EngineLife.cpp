@@ -3,6 +3,7 @@
 
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/engine/EngineTable.h"
+#include "sdk/engine/EngineApi.h"
 
 namespace {
 
@@ -10,7 +11,6 @@ const char kSourceFile[] = "PluginZNT";
 const char kPluginModuleName[] = "PluginZNT.dll";
 
 constexpr HRESULT ZNT_E_LOAD_FAILED = HRESULT(0x80040067);
-constexpr HRESULT ZNT_E_NO_VALID_BASES = HRESULT(0x8004025B);
 constexpr DWORD kInitialiseFlags = 0x05;
 constexpr DWORD kHeuristicEngine = 0x20;
 // The state from which the bases information may be asked for.

@@ -159,6 +159,6 @@ HRESULT ZntCancel(DWORD dwRequest) { return CallEntry<kPos_zntef32>(dwRequest); 
 HRESULT ZntAfterInitialise(DWORD dwOne) { return CallEntry<kPos_zntef38>(dwOne); }
 
 HRESULT ZntInitialize(DWORD dw0, const char* pszBasesFolder, DWORD dwFlags, DWORD dw1, DWORD dw10, DWORD dwMinus1,
-                      EngineCallback pfnCallback, DWORD dw0b, DWORD dw1b) {
+                      ScanCallbackFn pfnCallback, DWORD dw0b, DWORD dw1b) {
     return CallEntry<kPos_zntef53>(dw0, pszBasesFolder, dwFlags, dw1, dw10, dwMinus1, pfnCallback, dw0b, dw1b);
 }

@@ -11,6 +11,7 @@
 #include "Plugins/PluginZNT/settings/Override.h"
 #include "Plugins/PluginZNT/settings/ResponseTemplate.h"
 #include "Plugins/PluginZNT/settings/UpdaterProxy.h"
+#include "sdk/host/PluginInfo.h"
 
 enum EngineState {
     ENGINE_NONE = 0,
@@ -42,16 +43,6 @@ enum ActionIndex {
     ACT_SKIPPED = 12,
     ACT_COUNT = 13,
 };
-
-#pragma pack(push, 1)
-// The record the host reads, 534 bytes.
-struct PluginInfo {
-    DWORD dwInfo[5];
-    char szName[257];
-    char szCompany[257];
-};
-#pragma pack(pop)
-static_assert(sizeof(PluginInfo) == 534, "PluginInfo is the host's 534-byte record");
 
 class CPluginConfig {
 public:

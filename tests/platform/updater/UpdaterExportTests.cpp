@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "Plugins/PluginZNT/engine/UpdaterBinding.h"
+#include "sdk/updater/UpdaterEntries.h"
 #include "tests/platform/engine/TestFiles.h"
 #include "tests/platform/updater/UpdaterLibrary.h"
 

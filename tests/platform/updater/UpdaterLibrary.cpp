@@ -18,13 +18,13 @@ CUpdaterLibrary::~CUpdaterLibrary() {
     FreeLibrary(m_hModule);
 }
 
-LONG CUpdaterLibrary::InitializeEx(void* pSettings, UpdJournalCallback journal, const char* pszEngineFolder) {
-    return Typed<LONG(__cdecl*)(void*, int, UpdJournalCallback, const char*, int)>("InitializeExA")(
+LONG CUpdaterLibrary::InitializeEx(void* pSettings, UpdaterJournalFn journal, const char* pszEngineFolder) {
+    return Typed<LONG(__cdecl*)(void*, int, UpdaterJournalFn, const char*, int)>("InitializeExA")(
         pSettings, 0, journal, pszEngineFolder, 1);
 }
 
-LONG CUpdaterLibrary::SetLogCallback(UpdLogCallback log) {
-    return Typed<LONG(__cdecl*)(UpdLogCallback)>("SetLogCallback")(log);
+LONG CUpdaterLibrary::SetLogCallback(UpdaterLogFn log) {
+    return Typed<LONG(__cdecl*)(UpdaterLogFn)>("SetLogCallback")(log);
 }
 
 LONG CUpdaterLibrary::DoDownload() { return Typed<LONG(__cdecl*)()>("DoDownload")(); }
@@ -47,7 +47,7 @@ CJournalEntry ProgressEntry(LONG nCode) { return {kUpdJournalProgress, nCode, fa
 
 CJournalEntry CompletionEntry(LONG nCode) { return {kUpdJournalCompletion, nCode, false, ""}; }
 
-int __cdecl RecordJournal(int nType, const UpdJournalEvent* pEvent) {
+int __cdecl RecordJournal(int nType, const UpdaterJournalEvent* pEvent) {
     CJournalEntry entry = {nType, pEvent ? pEvent->nCode : -1, pEvent && pEvent->pszText,
                            pEvent && pEvent->pszText ? pEvent->pszText : ""};
     if (g_journalHook) g_journalHook(entry);
