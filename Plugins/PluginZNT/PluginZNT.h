@@ -7,18 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "Plugins/PluginZNT/PluginNames.h"
 #include "Plugins/PluginZNT/settings/PluginConfig.h"
 #include "common/LockableWinApp.h"
 #include "framework/DateTime.h"
 #include "sdk/host/HostRegistryKeys.h"
 
 class ZanthorDataScanningInterface;
-
-// The names the plug-in gives itself.
-extern const char kDisplayName[];     // "Zanthor AntiVirus 3.0.5 for Veltrane"
-extern const char kPluginInfoName[];  // "Zanthor AV for Veltrane"
-extern const char kCompanyName[];     // the maker, a build setting
-extern const char kMakerWebAddress[]; // the maker's web address, a build setting
 
 typedef HWND(WINAPI* HtmlHelpFunc)(HWND, LPCSTR, UINT, DWORD_PTR);
 
