@@ -22,7 +22,6 @@ const char kCompanyName[] = ZNT_COMPANY_NAME;
 const char kMakerWebAddress[] = ZNT_MAKER_WEB_ADDRESS;
 
 namespace {
-const char kSourceFile[] = "PluginZNT";
 const char kInvalidVersionName[] = "Invalid Veltrane Engine Version";
 const char kLockName[] = "Zanthor Core";
 constexpr DWORD kPluginApiVersion = 2;
@@ -62,11 +61,11 @@ CPluginApp::~CPluginApp() {
     SetLogGates(LogGates());
 }
 
-void CPluginApp::LogTargetLine(int nLevel, BOOL bTrace, const char* pszText, const char* pszFile, unsigned nLine) {
+void CPluginApp::LogTargetLine(int nLevel, BOOL bTrace, const char* pszText, const LockPlace* pPlace) {
     DWORD address = 0;
     std::string user;
     {
-        if (pszFile) SetLockLocation(pszFile, nLine);
+        if (pPlace) SetLockLocation(pPlace->pszFile, pPlace->nLine);
         CLockGuard guard(this);
         if (!guard.m_bLockFailed && m_pLogTarget) {
             address = m_pLogTarget->m_dwClientAddress;
@@ -104,7 +103,7 @@ bool CPluginApp::OnStartup(bool bService, bool bFirstStart) {
 }
 
 ZanthorDataScanningInterface* CPluginApp::InterfaceAdd() {
-    CAppLockSection section("InterfaceAdd", CAppLockSection::kLogTarget, kSourceFile, 832);
+    CAppLockSection section(kLockInterfaceAdd, CAppLockSection::kLogTarget);
     if (!section.Locked()) return nullptr;
     ZanthorDataScanningInterface* p = nullptr;
     try {
@@ -134,27 +133,26 @@ bool CPluginApp::InterfaceRemove(ZanthorDataScanningInterface* pInterface, bool 
     return true;
 }
 
-CAppLockSection::CAppLockSection(const char* pszPlace, const ZanthorDataScanningInterface* pLabel,
-                                 const char* pszFile, unsigned nLine)
-    : m_pszPlace(pszPlace), m_pLabel(pLabel), m_bTargetLabel(false) {
-    Enter(pszFile, nLine);
+CAppLockSection::CAppLockSection(const LockPlace& place, const ZanthorDataScanningInterface* pLabel)
+    : m_place(place), m_pLabel(pLabel), m_bTargetLabel(false) {
+    Enter();
 }
 
-CAppLockSection::CAppLockSection(const char* pszPlace, LogTargetLabel, const char* pszFile, unsigned nLine)
-    : m_pszPlace(pszPlace), m_pLabel(nullptr), m_bTargetLabel(true) {
-    Enter(pszFile, nLine);
+CAppLockSection::CAppLockSection(const LockPlace& place, LogTargetLabel)
+    : m_place(place), m_pLabel(nullptr), m_bTargetLabel(true) {
+    Enter();
 }
 
-void CAppLockSection::Enter(const char* pszFile, unsigned nLine) {
+void CAppLockSection::Enter() {
     if (theApp.m_bLogDebug) {
         CString text("Obtaining lock in ");
-        text += m_pszPlace;
+        text += m_place.pszName;
         if (m_bTargetLabel)
             theApp.LogTargetLine(LOG_TRACE, TRUE, text);
         else
             LogSessionPrintf(m_pLabel, LOG_TRACE, TRUE, "%s", text.GetString());
     }
-    SetLockLocation(pszFile, nLine);
+    SetLockLocation(m_place.pszFile, m_place.nLine);
     m_bLocked = theApp.Lock();
 }
 
@@ -162,7 +160,7 @@ CAppLockSection::~CAppLockSection() {
     if (theApp.m_bLogDebug) {
         // Inside the lock the target can be read directly; without it, no label.
         const ZanthorDataScanningInterface* label = m_bTargetLabel ? (m_bLocked ? theApp.m_pLogTarget : nullptr) : m_pLabel;
-        LogSessionPrintf(label, LOG_TRACE, TRUE, "Releasing lock in %s", m_pszPlace);
+        LogSessionPrintf(label, LOG_TRACE, TRUE, "Releasing lock in %s", m_place.pszName);
         if (m_pszFailureNote) LogSessionPrintf(label, LOG_TRACE, TRUE, "Releasing lock in %s", m_pszFailureNote);
     }
     if (m_bLocked) LockRelease(theApp.m_hLock);

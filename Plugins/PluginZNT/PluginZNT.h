@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Plugins/PluginZNT/LockPlaces.h"
 #include "Plugins/PluginZNT/PluginNames.h"
 #include "Plugins/PluginZNT/settings/PluginConfig.h"
 #include "common/LockableWinApp.h"
@@ -27,9 +28,8 @@ public:
     void LogTrace(const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
     // A line labelled with the log target. The target may be released by another thread at
     // any moment, so its label is read under the application lock (taken with the given
-    // source location when one is given); without the lock the line carries none.
-    void LogTargetLine(int nLevel, BOOL bTrace, const char* pszText, const char* pszFile = nullptr,
-                       unsigned nLine = 0);
+    // place's source location when one is given); without the lock the line carries none.
+    void LogTargetLine(int nLevel, BOOL bTrace, const char* pszText, const LockPlace* pPlace = nullptr);
 
     // Engine life.
     void SetEngineState(int nState);
@@ -92,9 +92,8 @@ class CAppLockSection {
 public:
     enum LogTargetLabel { kLogTarget };
 
-    CAppLockSection(const char* pszPlace, const ZanthorDataScanningInterface* pLabel, const char* pszFile,
-                    unsigned nLine);
-    CAppLockSection(const char* pszPlace, LogTargetLabel, const char* pszFile, unsigned nLine);
+    CAppLockSection(const LockPlace& place, const ZanthorDataScanningInterface* pLabel);
+    CAppLockSection(const LockPlace& place, LogTargetLabel);
     ~CAppLockSection();
     CAppLockSection(const CAppLockSection&) = delete;
     CAppLockSection& operator=(const CAppLockSection&) = delete;
@@ -104,9 +103,9 @@ public:
     void SetFailureNote(const char* pszPlace) { m_pszFailureNote = pszPlace; }
 
 private:
-    void Enter(const char* pszFile, unsigned nLine);
+    void Enter();
 
-    const char* m_pszPlace;
+    const LockPlace& m_place;
     const ZanthorDataScanningInterface* m_pLabel;
     bool m_bTargetLabel;
     bool m_bLocked = false;

@@ -14,8 +14,6 @@
 
 namespace {
 
-const char kSourceFile[] = "PluginZNTInterface";
-
 // In blob order.
 BYTE CPluginConfig::* const kScanOptions[] = {
     &CPluginConfig::m_bScanPacked,    &CPluginConfig::m_bScanArchives,  &CPluginConfig::m_bScanEmailDatabase,
@@ -190,7 +188,7 @@ void ReadEngineReport(CConfigReader& r) {
 
 DWORD ZanthorDataScanningInterface::GetConfiguration(BYTE* pBuffer, DWORD* pcbLength) {
     try {
-        CAppLockSection section("configuration retrieval", this, kSourceFile, 1014);
+        CAppLockSection section(kLockConfigurationRetrieval, this);
         if (!section.Locked()) {
             // Nothing may be read without the lock: no blob, and a sizing pass says size 0.
             if (!pBuffer && pcbLength) *pcbLength = 0;
@@ -210,7 +208,7 @@ DWORD ZanthorDataScanningInterface::GetConfiguration(BYTE* pBuffer, DWORD* pcbLe
 DWORD ZanthorDataScanningInterface::SetConfiguration(const BYTE* pData, DWORD cbLength) {
     if (!pData || cbLength == 0) return DSA_OK;
     try {
-        CAppLockSection section("configuration setup", this, kSourceFile, 853);
+        CAppLockSection section(kLockConfigurationSetup, this);
         // Without the lock the configuration is neither read nor changed.
         if (!section.Locked()) return m_nLastResult = DSA_ERROR_NOT_READY;
         CConfigReader reader(pData, cbLength);

@@ -12,8 +12,6 @@
 
 namespace {
 
-const char kSourceFile[] = "PluginZNTInterface";
-
 void PerformTrace(const ZanthorDataScanningInterface& o, const char* pszFormat, ...)
     __attribute__((format(printf, 2, 3)));
 void PerformTrace(const ZanthorDataScanningInterface& o, const char* pszFormat, ...) {
@@ -50,7 +48,7 @@ DWORD CopyStatus(char* pszBuffer, int nLength) {
     std::string status;
     bool bLocked;
     {
-        SetLockLocation(kSourceFile, 1660);
+        SetLockLocation(kLockStatusText.pszFile, kLockStatusText.nLine);
         CLockGuard guard(&theApp);
         bLocked = !guard.m_bLockFailed;
         if (bLocked) status = theApp.m_strStatus;

@@ -7,7 +7,6 @@
 
 namespace {
 
-const char kSourceFile[] = "PluginZNT";
 const char kPluginModuleName[] = "PluginZNT.dll";
 
 constexpr HRESULT ZNT_E_LOAD_FAILED = HRESULT(0x80040067);
@@ -106,7 +105,7 @@ bool CPluginApp::InitialiseZanthor() {
 }
 
 void CPluginApp::Refresh() {
-    CAppLockSection section("Refresh", CAppLockSection::kLogTarget, kSourceFile, 641);
+    CAppLockSection section(kLockRefresh, CAppLockSection::kLogTarget);
     if (!section.Locked() || m_config.m_bConsole) return;
     try {
         if (m_config.m_nEngineState >= ENGINE_LOADED) {

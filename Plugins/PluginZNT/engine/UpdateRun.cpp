@@ -14,7 +14,6 @@ UpdaterSettings g_updaterSettings = {};
 
 namespace {
 
-const char kSourceFile[] = "PluginZNTInterface";
 const char kComponents[] = "Updater;QDB;CORE;BLST2";
 const char kPlatforms[] = "kernel:i386;user:i386";
 const char kIndexFile[] = "u0607g.xml";
@@ -246,7 +245,7 @@ int __cdecl UpdaterJournalCallback(int nType, const UpdaterJournalEvent* pEvent)
             line.Format("%s : %s %s", message, file, mark);
         else if (*message || *mark)
             line.Format("%s %s", message, mark);
-        if (!line.IsEmpty()) theApp.LogTargetLine(LOG_UPDATER, FALSE, line, kSourceFile, 1500);
+        if (!line.IsEmpty()) theApp.LogTargetLine(LOG_UPDATER, FALSE, line, &kLockUpdaterJournal);
     } catch (...) {
     }
     return 0;

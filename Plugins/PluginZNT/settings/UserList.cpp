@@ -13,8 +13,6 @@ CUserList g_userList __attribute__((init_priority(200)));
 
 namespace {
 
-const char kSourceFile[] = "PluginZNTInterface";
-
 // The records on the way down from the top level. A member that leads back to one of them
 // is added without its members, which would otherwise be followed without end.
 using RecordPath = std::vector<const HostUserRecord*>;
@@ -123,7 +121,7 @@ void CUserList::SetEntries(DWORD count, const HostUserRecord* const* records, IN
 DWORD ZanthorDataScanningInterface::SetUserList(const HostUserList* pList) {
     DWORD result = DSA_OK;
     try {
-        CAppLockSection section("user list setup", this, kSourceFile, 786);
+        CAppLockSection section(kLockUserListSetup, this);
         if (!section.Locked()) {
             // The tree is not touched without the lock; the host may deliver again.
             result = DSA_ERROR_NOT_READY;
