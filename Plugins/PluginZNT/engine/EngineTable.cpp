@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "common/LibraryRefs.h"
+
 namespace {
 
 const wchar_t kEngineFileName[] = L"znte8.dll";
@@ -94,11 +96,10 @@ bool LoadEngineLibraryA(const char* pszFolder) {
     return LoadEngineLibrary(folder);
 }
 
-bool LoadEngineLibrary(const wchar_t* pszFolder) {
-    if (g_nEngineRefs > 0) {
-        ++g_nEngineRefs;
-        return true;
-    }
+namespace {
+
+// The engine's path in the folder, or next to the host program; null when it is too long.
+HMODULE LoadEngineModule(const wchar_t* pszFolder) {
     std::wstring path;
     if (pszFolder && *pszFolder) {
         path = pszFolder;
@@ -106,35 +107,23 @@ bool LoadEngineLibrary(const wchar_t* pszFolder) {
     } else {
         wchar_t exe[MAX_PATH];
         DWORD n = ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
-        if (n == 0 || n >= MAX_PATH) return false;
+        if (n == 0 || n >= MAX_PATH) return nullptr;
         path.assign(exe, n);
         path.erase(path.rfind(L'\\') + 1);
     }
     path += kEngineFileName;
-    if (path.size() + 1 > MAX_PATH) return false;
-    HMODULE hModule = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (!hModule) return false;
-    if (!BindEngineExports(hModule)) {
-        DWORD dwError = ::GetLastError();  // the failed lookup, for the caller's report
-        ::FreeLibrary(hModule);
-        ::SetLastError(dwError);
-        return false;
-    }
-    g_hEngineModule = hModule;
-    g_nEngineRefs = 1;
-    return true;
+    if (path.size() + 1 > MAX_PATH) return nullptr;
+    return ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
-bool UnloadEngineLibrary() {
-    if (g_nEngineRefs <= 0) return false;
-    if (g_nEngineRefs == 1) {
-        ResetEngineTable();
-        if (!::FreeLibrary(g_hEngineModule)) return false;
-        g_hEngineModule = nullptr;
-    }
-    --g_nEngineRefs;
-    return true;
+}  // namespace
+
+bool LoadEngineLibrary(const wchar_t* pszFolder) {
+    return AcquireLibrary(g_hEngineModule, g_nEngineRefs, [pszFolder] { return LoadEngineModule(pszFolder); },
+                          BindEngineExports);
 }
+
+bool UnloadEngineLibrary() { return ReleaseLibrary(g_hEngineModule, g_nEngineRefs, ResetEngineTable); }
 
 HRESULT ZntDeinitialize() { return CallEntry<kPos_zntef03>(); }
 
