@@ -88,7 +88,8 @@ LONG CUpdateRun::Download(const BYTE* pSettings) {
 
 bool CUpdateRun::SelectOffers(const std::string& strSource, const std::string& strBases, std::vector<COffer>& offers) {
     bool bAnyValid = false;
-    for (const std::string& name : ListBasesFileNames(strSource)) {
+    for (const WIN32_FIND_DATAA& fd : ListBasesFiles(strSource)) {
+        const std::string name = fd.cFileName;
         COffer offer;
         DWORD dwError;
         std::optional<DWORD> offered = BasesVersion(JoinPath(strSource, name), &offer.strContent, dwError);
