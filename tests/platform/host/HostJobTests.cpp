@@ -7,23 +7,13 @@
 
 #include "HostRun.h"
 #include "StagedFiles.h"
+#include "tests/support/HexText.h"
 
 namespace {
 
 const char kUnavailable[] = "Antivirus engine unavailable.";
 const char kUpdateMarker[] = "ZNT-UPDATE-TEST-NEW-SIGNATURE";
 const char kUpdateThreat[] = "Test.Update.New";
-
-std::string Hex(const std::string& bytes) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : bytes) {
-        hex += kDigits[c >> 4];
-        hex += kDigits[c & 15];
-    }
-    return hex;
-}
-
 
 bool FileExists(const std::string& strPath) { return ::GetFileAttributesA(strPath.c_str()) != INVALID_FILE_ATTRIBUTES; }
 

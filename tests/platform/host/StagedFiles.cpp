@@ -48,30 +48,7 @@ void ForEachEntry(const std::string& strFolder, F visit) {
     ::FindClose(hFind);
 }
 
-void RemoveFolder(const std::string& strFolder) {
-    ForEachEntry(strFolder, [&](const std::string& name, bool bFolder) {
-        if (bFolder)
-            RemoveFolder(strFolder + name + "\\");
-        else
-            ::DeleteFileA((strFolder + name).c_str());
-    });
-    ::RemoveDirectoryA(strFolder.c_str());
-}
-
 }  // namespace
-
-// Numbered within the process: a test may hold several at once.
-CScratchFolder::CScratchFolder() {
-    static int s_nCount = 0;
-    char temp[MAX_PATH];
-    ::GetTempPathA(sizeof temp, temp);
-    m_strPath = std::string(temp) + "host_tests." + std::to_string(::GetCurrentProcessId()) + "." +
-                std::to_string(++s_nCount) + "\\";
-    RemoveFolder(m_strPath);
-    ::CreateDirectoryA(m_strPath.c_str(), nullptr);
-}
-
-CScratchFolder::~CScratchFolder() { RemoveFolder(m_strPath); }
 
 bool CopyFolder(const std::string& strFrom, const std::string& strTo) {
     bool bCopied = true;
@@ -83,14 +60,4 @@ bool CopyFolder(const std::string& strFrom, const std::string& strTo) {
             bCopied = ::CopyFileA((strFrom + name).c_str(), (strTo + name).c_str(), FALSE) && bCopied;
     });
     return bCopied;
-}
-
-void WriteTestFile(const std::string& strPath, const std::string& strBytes) {
-    std::ofstream(strPath, std::ios::binary) << strBytes;
-}
-
-std::string CScratchFolder::Write(const std::string& strName, const std::string& strBytes) {
-    std::string path = m_strPath + strName;
-    WriteTestFile(path, strBytes);
-    return path;
 }

@@ -6,6 +6,7 @@
 #include "EngineTestSupport.h"
 #include "Plugins/PluginZNT/engine/EngineTable.h"
 #include "Plugins/PluginZNT/engine/ScanJob.h"
+#include "tests/support/StackProbe.h"
 
 namespace {
 
@@ -13,31 +14,6 @@ const int kArgCounts[kEngineEntryCount] = {
 #define ZNT_ENGINE_ENTRY(name, argc) argc,
 #include "sdk/engine/EngineEntries.h"
 };
-
-// Calls an entry with nArgs zero arguments and returns the bytes it left on the stack: 0 when
-// it removed its own arguments, as every stdcall entry does.
-int BytesLeftByCall(FARPROC pfn, int nArgs, HRESULT* phr) {
-    int left;
-    HRESULT hr;
-    __asm__ volatile(
-        "movl %%esp, %%esi\n\t"
-        "1:\n\t"
-        "testl %%ecx, %%ecx\n\t"
-        "jz 2f\n\t"
-        "pushl $0\n\t"
-        "decl %%ecx\n\t"
-        "jmp 1b\n\t"
-        "2:\n\t"
-        "call *%%ebx\n\t"
-        "movl %%esi, %%edx\n\t"
-        "subl %%esp, %%edx\n\t"
-        "movl %%esi, %%esp\n\t"
-        : "=a"(hr), "=d"(left), "+c"(nArgs)
-        : "b"(pfn)
-        : "esi", "memory", "cc");
-    *phr = hr;
-    return left;
-}
 
 void ExpectDefaults() {
     for (int i = 0; i < kEngineEntryCount; ++i) {

@@ -128,17 +128,6 @@ void PerformTest::TearDown() {
     for (ZanthorDataScanningInterface* p : objects) p->Release();
     objects.clear();
     while (g_nUpdaterRefs > 0) UnloadUpdaterLibrary();
-    CPluginConfig& c = theApp.m_config;
-    c.m_nEngineState = ENGINE_NONE;
-    c.m_lastError.Set(0x40000, "", "");
-    c.m_strEngineFolder.clear();
-    c.m_strBasesFolder.clear();
-    c.m_bApplyToAllUsers = 1;
-    c.m_proxy = CUpdaterProxy();
-    theApp.m_strStatus.clear();
-    theApp.m_bSessionLoggingCapable = 0;
-    theApp.m_bLogDebug = 0;
-    theApp.m_bLogDatabaseUpdates = 1;
     EXPECT_EQ(0, theApp.m_nInterfaces);
 }
 
