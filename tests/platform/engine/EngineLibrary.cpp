@@ -1,6 +1,7 @@
 #include "tests/platform/engine/EngineLibrary.h"
 
 #include "tests/platform/engine/CallbackProbe.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -18,11 +19,11 @@ constexpr DWORD kScanFlags = 0x63;
 
 }  // namespace
 
-std::string EngineDllPath() { return ZNT_ENGINE_DLL; }
-std::string TestBasesPath() { return ZNT_TEST_BASES; }
-std::string DefaultBasesFolder() { return ZNT_DEFAULT_BASES_FOLDER; }
+std::string EngineDllPath() { return PathFromTest(ZNT_ENGINE_DLL); }
+std::string TestBasesPath() { return PathFromTest(ZNT_TEST_BASES); }
+std::string DefaultBasesFolder() { return PathFromTest(ZNT_DEFAULT_BASES_FOLDER); }
 
-CEngineLibrary::CEngineLibrary() : m_hModule(LoadLibraryA(ZNT_ENGINE_DLL)) {}
+CEngineLibrary::CEngineLibrary() : m_hModule(LoadLibraryA(EngineDllPath().c_str())) {}
 
 CEngineLibrary::~CEngineLibrary() {
     if (!m_hModule) return;

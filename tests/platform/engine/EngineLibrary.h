@@ -36,7 +36,7 @@ private:
     HMODULE m_hModule;
 };
 
-// "Z:/..." paths of the build, for Win32 calls under Wine.
+// Full paths of what the build staged, found from the test executable.
 std::string EngineDllPath();
 std::string TestBasesPath();
 std::string DefaultBasesFolder();

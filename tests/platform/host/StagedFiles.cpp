@@ -7,19 +7,9 @@
 #include <stdexcept>
 
 #include "platform/engine/BasesFile.h"
+#include "tests/support/TestPaths.h"
 
-std::string StageFolder() {
-    char path[MAX_PATH];
-    DWORD n = ::GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string folder(path, n);
-    folder.resize(folder.find_last_of('\\') + 1);
-    std::string relative = ZNT_STAGE_FROM_TESTS;
-    for (char& c : relative)
-        if (c == '/') c = '\\';
-    char full[MAX_PATH];
-    n = ::GetFullPathNameA((folder + relative).c_str(), sizeof full, full, nullptr);
-    return std::string(full, n) + "\\";
-}
+std::string StageFolder() { return PathFromTest(ZNT_STAGE_FROM_TESTS) + "\\"; }
 
 // The sample comes from the staged bases themselves, so the repository keeps no second copy.
 InfectedSample StagedInfectedSample() {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "tests/support/TestPaths.h"
+
 namespace {
 
 std::vector<CJournalEntry> g_journal;
@@ -31,7 +33,7 @@ LONG CUpdaterLibrary::DoDownload() { return Typed<LONG(__cdecl*)()>("DoDownload"
 
 LONG CUpdaterLibrary::Uninitialize() { return Typed<LONG(__cdecl*)()>("Uninitialize")(); }
 
-std::string UpdaterDllPath() { return ZNT_UPDATER_DLL; }
+std::string UpdaterDllPath() { return PathFromTest(ZNT_UPDATER_DLL); }
 
 std::ostream& operator<<(std::ostream& out, const CJournalEntry& entry) {
     out << "{type " << entry.nType << ", code " << entry.nCode;
