@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <cstddef>
+
 #pragma pack(push, 1)
 // 534 bytes: five values, then the name and the maker, each with its terminator.
 struct PluginInfo {
@@ -11,4 +13,5 @@ struct PluginInfo {
     char szCompany[257];
 };
 #pragma pack(pop)
-static_assert(sizeof(PluginInfo) == 534, "PluginInfo is the host's 534-byte record");
+static_assert(sizeof(PluginInfo) == 534 && offsetof(PluginInfo, szName) == 20 && offsetof(PluginInfo, szCompany) == 277,
+              "PluginInfo is the host's 534-byte record: five values, the name at 20, the maker at 277");

@@ -25,6 +25,10 @@ struct UpdaterProxyBlock {
 };
 #pragma pack(pop)
 static_assert(sizeof(UpdaterProxyBlock) == 24, "UpdaterProxyBlock is the updater's 24-byte record");
+static_assert(offsetof(UpdaterProxyBlock, pszAddress) == 4 && offsetof(UpdaterProxyBlock, nPort) == 8 &&
+                  offsetof(UpdaterProxyBlock, pszLoginName) == 12 && offsetof(UpdaterProxyBlock, pszPassword) == 16 &&
+                  offsetof(UpdaterProxyBlock, bBypassLocal) == 20 && offsetof(UpdaterProxyBlock, bUseNtlm) == 22,
+              "the proxy block's fields where the updater reads them");
 
 #pragma pack(push, 1)
 // The caller's settings record, 164 bytes. The meaning of the fields is the updater's; the
