@@ -24,19 +24,13 @@ public:
     HRESULT ScanMemory(const BYTE* pData, DWORD cbData, DWORD dwFlags, EngineResultRecord* pResult);
 
 private:
-    typedef HRESULT(WINAPI* InitialiseFunc)(DWORD, const char*, DWORD, DWORD, DWORD, DWORD, EngineCallback, DWORD,
-                                            DWORD);
-    typedef HRESULT(WINAPI* ScanMemoryFunc)(const BYTE*, DWORD, DWORD, DWORD, DWORD, DWORD, void*, DWORD*,
-                                            EngineResultRecord*);
-    typedef HRESULT(WINAPI* DeinitialiseFunc)();
-
     template <class F>
     void Bind(F& pfn, const char* pszName);
 
     std::string m_strPath;
     CUniqueModule m_module;
-    InitialiseFunc m_pfnInitialise = nullptr;
-    ScanMemoryFunc m_pfnScanMemory = nullptr;
-    DeinitialiseFunc m_pfnDeinitialise = nullptr;
+    EngineInitialiseFn m_pfnInitialise = nullptr;
+    EngineScanMemoryFn m_pfnScanMemory = nullptr;
+    EngineDeinitialiseFn m_pfnDeinitialise = nullptr;
     bool m_bInitialised = false;
 };

@@ -43,6 +43,18 @@ static_assert(sizeof(EngineBasesRecord) == 28, "the bases record is a wire forma
 typedef int(__cdecl* EngineCallback)(DWORD dwType, DWORD dwCode, DWORD dwUnused1, const char* pszObject,
                                      const char* pszText, DWORD dwUnused2, DWORD dwUnused3, void* pContext);
 
+// The typed entries that callers bind by name (stdcall, each argument 32 bits).
+typedef HRESULT(WINAPI* EngineInitialiseFn)(DWORD, const char* pszBasesFolder, DWORD dwFlags, DWORD, DWORD, DWORD,
+                                            EngineCallback pfnCallback, DWORD, DWORD);  // "zntef53"
+typedef HRESULT(WINAPI* EngineDeinitialiseFn)();                                        // "zntef03"
+typedef HRESULT(WINAPI* EngineVersionFn)(DWORD* pdwHigh, DWORD* pdwLow);                // "zntef11"
+typedef HRESULT(WINAPI* EngineBasesInfoFn)(EngineBasesRecord* pRecord);                 // "zntef14"
+typedef HRESULT(WINAPI* EngineScanMemoryFn)(const void* pData, DWORD cbData, DWORD, DWORD dwFlags, DWORD, DWORD,
+                                            void* pContext, DWORD* phRequest, EngineResultRecord* pResult);  // "zntef07"
+typedef HRESULT(WINAPI* EngineScanFileFn)(const char* pszPath, DWORD, DWORD dwFlags, DWORD, DWORD, void* pContext,
+                                          DWORD* phRequest, EngineResultRecord* pResult);  // "zntef05"
+typedef HRESULT(WINAPI* EngineCancelFn)(DWORD hRequest);                                   // "zntef32"
+
 // Callback types: the first argument of the callback.
 enum EngineCallbackType : DWORD {
     CALLBACK_ERROR = 1,               // the object could not be read; code: the system error
