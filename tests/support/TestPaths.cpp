@@ -10,6 +10,8 @@ std::string TestExecutableFolder() {
     return folder;
 }
 
+std::string TestFolder(const char* pszName) { return TestExecutableFolder() + pszName + "\\"; }
+
 std::string PathFromTest(const std::string& strRelative) {
     std::string relative = strRelative;
     for (char& c : relative)

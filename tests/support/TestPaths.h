@@ -6,5 +6,7 @@
 
 // The folder of the running executable, with its trailing backslash.
 std::string TestExecutableFolder();
+// A folder next to the running executable, with its trailing backslash.
+std::string TestFolder(const char* pszName);
 // The full path of a path relative to that folder ('/' or '\\'); no trailing backslash is added.
 std::string PathFromTest(const std::string& strRelative);

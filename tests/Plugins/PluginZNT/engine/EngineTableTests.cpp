@@ -106,7 +106,7 @@ TEST_F(EngineTable, PathRules) {
     // Without a folder: the folder of the executable.
     for (const char* none : {static_cast<const char*>(nullptr), ""}) {
         ASSERT_TRUE(LoadEngineLibraryA(none));
-        EXPECT_EQ(Wide(ModuleFolder() + "znte8.dll"), ModulePath(g_hEngineModule));
+        EXPECT_EQ(Wide(TestExecutableFolder() + "znte8.dll"), ModulePath(g_hEngineModule));
         EXPECT_TRUE(UnloadEngineLibrary());
     }
     ASSERT_TRUE(LoadEngineLibrary(Wide(folder).c_str()));
@@ -115,7 +115,7 @@ TEST_F(EngineTable, PathRules) {
 
     // 250 characters, a backslash, "znte8.dll" and the terminator exceed 260: no load is tried,
     // so the last error stays; 249 characters fit, and the load of a missing file is tried.
-    std::string base = ModuleFolder() + "missing";
+    std::string base = TestExecutableFolder() + "missing";
     const DWORD kUntouched = 0x1234;
     ::SetLastError(kUntouched);
     EXPECT_FALSE(LoadEngineLibraryA((base + std::string(250 - base.size(), 'a')).c_str()));

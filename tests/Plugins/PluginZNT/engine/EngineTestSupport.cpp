@@ -16,8 +16,6 @@ F Control(HMODULE hModule, const char* pszName) {
 
 }  // namespace
 
-std::string TestFolder(const char* pszName) { return ModuleFolder() + pszName + "\\"; }
-
 std::wstring ModulePath(HMODULE hModule) {
     wchar_t path[MAX_PATH] = L"";
     DWORD n = ::GetModuleFileNameW(hModule, path, MAX_PATH);

@@ -15,10 +15,9 @@
 #include "probe/Probe.h"
 #include "tests/support/AppStateScope.h"
 
-// Folders next to the test executable, each with a trailing backslash: "probe" (the probe
-// engine), "probe_lacking" (the probe without "zntef207"), "bin" (the stand-in engine, with
-// the test bases in "bin\Bases").
-std::string TestFolder(const char* pszName);
+// TestFolder names the folders next to the test executable: "probe" (the probe engine),
+// "probe_lacking" (the probe without "zntef207"), "bin" (the stand-in engine, with the test
+// bases in "bin\Bases").
 // The file name of a loaded module.
 std::wstring ModulePath(HMODULE hModule);
 

@@ -15,8 +15,6 @@
 
 class ZanthorDataScanningInterface;
 
-// A folder next to the test executable, with a trailing backslash.
-std::string TestFolder(const char* pszName);
 // An empty folder "scratch\<name>\" next to the test executable, made anew.
 std::string ScratchFolder(const char* pszName);
 bool FolderExists(const std::string& path);
