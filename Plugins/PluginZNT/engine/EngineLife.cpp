@@ -15,16 +15,6 @@ constexpr DWORD kHeuristicEngine = 0x20;
 // The state from which the bases information may be asked for.
 constexpr int kBasesQueryState = 32;
 
-// The record that the bases query fills.
-struct BasesRecord {
-    DWORD dwRecords;  // 0: no bases
-    DWORD dwYear;
-    DWORD dwMonth;
-    DWORD dwDay;
-    BYTE reserved[12];
-};
-static_assert(sizeof(BasesRecord) == 28, "the engine's 28-byte bases record");
-
 COleDateTime InvalidDate() {
     COleDateTime date(0.0);
     date.m_status = COleDateTime::invalid;
@@ -122,12 +112,12 @@ void CPluginApp::Refresh() {
             LogTrace("Engine available, setting engine version: %s", m_strEngineVersion.c_str());
         }
         if (m_config.m_nEngineState >= kBasesQueryState) {
-            BasesRecord record = {};
-            if (ZntGetDatabasesInfo(&record) == S_OK && record.dwRecords != 0) {
+            EngineBasesRecord record = {};
+            if (ZntGetDatabasesInfo(&record) == S_OK && record.nRecords != 0) {
                 LogTrace("znteGetDatabasesInfo succeeded");
-                m_nBasesRecords = int(record.dwRecords);
+                m_nBasesRecords = int(record.nRecords);
                 // SetDate marks a value that is no date as invalid, with the value 0.
-                m_basesDate.SetDate(int(record.dwYear), int(record.dwMonth), int(record.dwDay));
+                m_basesDate.SetDate(int(record.nYear), int(record.nMonth), int(record.nDay));
             } else {
                 LogTrace("znteGetDatabasesInfo failed");
                 m_nBasesRecords = 0;

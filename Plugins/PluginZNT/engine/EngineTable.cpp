@@ -139,7 +139,7 @@ HRESULT ZntScanMemory(const void* pData, DWORD cbData, DWORD dw4, DWORD dwFlags,
 
 HRESULT ZntGetVersion(DWORD* pdwVersion, DWORD* pdwBuild) { return CallEntry<kPos_zntef11>(pdwVersion, pdwBuild); }
 
-HRESULT ZntGetDatabasesInfo(void* pRecord28) { return CallEntry<kPos_zntef14>(pRecord28); }
+HRESULT ZntGetDatabasesInfo(EngineBasesRecord* pRecord) { return CallEntry<kPos_zntef14>(pRecord); }
 
 HRESULT ZntReleaseQuickScan() { return CallEntry<kPos_zntef31>(); }
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 struct CScanResult;
+struct EngineBasesRecord;
 struct ScanContext;
 
 constexpr int kEngineEntryCount = 76;
@@ -34,7 +35,7 @@ HRESULT ZntScanFile(const char* pszPath, DWORD dw4, DWORD dwFlags, DWORD dw1, DW
 HRESULT ZntScanMemory(const void* pData, DWORD cbData, DWORD dw4, DWORD dwFlags, DWORD dw1, DWORD dwMinus1,
                       ScanContext* pContext, DWORD* pRequest, CScanResult* pResult);  // "zntef07"
 HRESULT ZntGetVersion(DWORD* pdwVersion, DWORD* pdwBuild);          // "zntef11"
-HRESULT ZntGetDatabasesInfo(void* pRecord28);                       // "zntef14"
+HRESULT ZntGetDatabasesInfo(EngineBasesRecord* pRecord);            // "zntef14"
 HRESULT ZntReleaseQuickScan();                                      // "zntef31"
 HRESULT ZntCancel(DWORD dwRequest);                                 // "zntef32"
 HRESULT ZntAfterInitialise(DWORD dwOne);                            // "zntef38"

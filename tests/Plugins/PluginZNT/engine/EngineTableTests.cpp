@@ -135,7 +135,7 @@ TEST_F(EngineTable, TypedCallsReachTheirEntries) {
         EXPECT_EQ(args, std::vector<DWORD>(call.args, call.args + args.size())) << entry;
     };
     DWORD version = 0, build = 0, request = 0;
-    BYTE record[28];
+    EngineBasesRecord record;
     ScanContext context;
     CScanResult result;
     const char* path = "C:\\file.bin";
@@ -150,8 +150,8 @@ TEST_F(EngineTable, TypedCallsReachTheirEntries) {
     expectCall("zntef07", {u(data), 3, 4, 0x2063, 1, 0xFFFFFFFF, u(&context), 0, u(&result)});
     ZntGetVersion(&version, &build);
     expectCall("zntef11", {u(&version), u(&build)});
-    ZntGetDatabasesInfo(record);
-    expectCall("zntef14", {u(record)});
+    ZntGetDatabasesInfo(&record);
+    expectCall("zntef14", {u(&record)});
     ZntReleaseQuickScan();
     expectCall("zntef31", {});
     ZntCancel(77);
