@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "common/LogText.h"
 #include "common/ModulePath.h"
 #include "framework/String.h"
 
@@ -77,10 +78,11 @@ void LogLine(DWORD dwClientAddress, const std::string* pUser, int nLevel, BOOL b
     std::snprintf(address, sizeof address, "%u.%u.%u.%u", unsigned(dwClientAddress >> 24) & 0xFF,
                   unsigned(dwClientAddress >> 16) & 0xFF, unsigned(dwClientAddress >> 8) & 0xFF,
                   unsigned(dwClientAddress) & 0xFF);
-    const char* user = pUser && !pUser->empty() ? pUser->c_str() : "<system>";
+    // The user name comes from the host: shown safe, it can add no field and no line.
+    const std::string user = pUser && !pUser->empty() ? LogSafeText(*pUser) : "<system>";
     CString line;
-    line.Format("%s\t%s\t%010u\t%s%s", address, user, unsigned(::GetCurrentThreadId()), bTrace ? "Debug:\t" : "",
-                pszText ? pszText : "");
+    line.Format("%s\t%s\t%010u\t%s%s", address, user.c_str(), unsigned(::GetCurrentThreadId()),
+                bTrace ? "Debug:\t" : "", pszText ? pszText : "");
     WriteLog(1, nLevel, bTrace, "%s", line.GetString());
 }
 

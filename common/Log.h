@@ -24,8 +24,8 @@ void SetLogGates(const LogGates& gates);
 enum LogLevel { LOG_EVENT = 0, LOG_TRACE = 1, LOG_UPDATER = 4 };
 
 // The client address is host byte order (first dotted number in the high byte); an
-// empty user shows as "<system>". Finished texts are passed on as "%s" arguments,
-// never read as a format again.
+// empty user shows as "<system>", control characters in it as "%XX". Finished texts
+// are passed on as "%s" arguments, never read as a format again.
 void LogPrintf(DWORD dwClientAddress, const std::string* pUser, int nLevel, BOOL bTrace, const char* pszFormat, ...)
     __attribute__((format(printf, 5, 6)));
 void LogLine(DWORD dwClientAddress, const std::string* pUser, int nLevel, BOOL bTrace, const char* pszText);

@@ -98,7 +98,8 @@ bool CPluginApp::OnStartup(bool bService, bool bFirstStart) {
     LogTrace("Calling InitialiseZanthor");
     InitialiseZanthor();
     Refresh();
-    m_strStatus = m_config.m_nEngineState < ENGINE_READY ? m_config.m_lastError.m_strMessage : "Ready";
+    // With a ready engine, Refresh has worded the status by the bases that it found.
+    if (m_config.m_nEngineState < ENGINE_READY) m_strStatus = m_config.m_lastError.m_strMessage;
     return m_config.m_nEngineState != ENGINE_NONE;
 }
 
@@ -163,7 +164,7 @@ CAppLockSection::~CAppLockSection() {
         LogSessionPrintf(label, LOG_TRACE, TRUE, "Releasing lock in %s", m_place.pszName);
         if (m_pszFailureNote) LogSessionPrintf(label, LOG_TRACE, TRUE, "Releasing lock in %s", m_pszFailureNote);
     }
-    if (m_bLocked) LockRelease(theApp.m_hLock);
+    if (m_bLocked) theApp.Unlock();
 }
 
 // The host's entry points: the C calling convention, undecorated names, and no exception

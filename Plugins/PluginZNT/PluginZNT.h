@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "sdk/host/HostRegistryKeys.h"
 
 class ZanthorDataScanningInterface;
+class CSettingsSnapshot;
 
 typedef HWND(WINAPI* HtmlHelpFunc)(HWND, LPCSTR, UINT, DWORD_PTR);
 
@@ -55,7 +59,13 @@ public:
     // Settings persistence.
     // True when the registry holds saved user entries; otherwise new users are to be selected.
     bool LoadSettings();
-    void SaveSettings();
+    // A save in two steps, since the registry writes of long lists take seconds: the
+    // snapshot under the application lock, then its writes, which need only m_saveMutex.
+    // Saves reach the registry in the order of their snapshots; a snapshot that a later
+    // one has overtaken is not written, so the registry ends with the latest state.
+    std::unique_ptr<CSettingsSnapshot> SnapshotSettings();
+    void WriteSettings(const CSettingsSnapshot& snapshot);
+    void SaveSettings();  // both steps at once
     void SaveCustomResponses();
 
     CPluginConfig m_config;
@@ -81,6 +91,9 @@ public:
     ZanthorDataScanningInterface* m_pLogTarget = nullptr;
     HMODULE m_hHtmlHelp = nullptr;
     HtmlHelpFunc m_pfnHtmlHelp = nullptr;
+    std::atomic<DWORD> m_nSnapshots{0};
+    std::mutex m_saveMutex;  // orders the saves' registry writes; guards m_nSavedSequence
+    DWORD m_nSavedSequence = 0;
 };
 
 extern CPluginApp theApp;

@@ -8,9 +8,11 @@
 #include <new>
 
 #include "Plugins/PluginZNT/PluginZNT.h"
+#include "Plugins/PluginZNT/StreamBufferCache.h"
 #include "Plugins/PluginZNT/UrlDecode.h"
 #include "Plugins/PluginZNT/settings/UserList.h"
 #include "common/Log.h"
+#include "common/LogText.h"
 #include "common/LockWrappers.h"
 
 namespace {
@@ -70,13 +72,13 @@ ZanthorDataScanningInterface::~ZanthorDataScanningInterface() {
     while (!theApp.Lock()) ::Sleep(10);
     theApp.InterfaceRemove(this, true);
     if (theApp.m_bLogDebug) LogLine(m_dwClientAddress, &m_strUser, LOG_TRACE, TRUE, "Releasing lock in destructor");
-    LockRelease(theApp.m_hLock);
+    theApp.Unlock();
 }
 
 void ZanthorDataScanningInterface::Release() { delete this; }
 
 void ZanthorDataScanningInterface::FreeData() {
-    std::free(m_pData);
+    g_streamBuffers.Give(m_pData, m_cbCapacity);
     m_pData = nullptr;
     m_cbData = 0;
     m_cbCapacity = 0;
@@ -107,18 +109,30 @@ DWORD ZanthorDataScanningInterface::AppendData(const BYTE* pData, DWORD cbLength
         return m_nLastResult = DSA_ERROR_PLUGIN_DISABLED;
     if (cbLength > 0xFFFFFFFFu - m_cbData) return m_nLastResult = DSA_ERROR_OUT_OF_MEMORY;
     DWORD needed = m_cbData + cbLength;
-    if (needed > m_cbCapacity) {
-        // Geometric growth: a stream delivered in many small pieces costs linear copying.
-        DWORD capacity = std::max<DWORD>(needed, m_cbCapacity <= 0x7FFFFFFFu ? m_cbCapacity * 2 : needed);
-        BYTE* grown = static_cast<BYTE*>(std::realloc(m_pData, capacity));
-        if (!grown && capacity > needed) grown = static_cast<BYTE*>(std::realloc(m_pData, capacity = needed));
-        if (!grown) return m_nLastResult = DSA_ERROR_OUT_OF_MEMORY;
-        m_pData = grown;
-        m_cbCapacity = capacity;
-    }
+    if (needed > m_cbCapacity && !GrowData(needed)) return m_nLastResult = DSA_ERROR_OUT_OF_MEMORY;
     std::memcpy(m_pData + m_cbData, pData, cbLength);
     m_cbData = needed;
     return m_nLastResult = DSA_OK;
+}
+
+bool ZanthorDataScanningInterface::GrowData(DWORD cbNeeded) {
+    // Geometric growth: a stream delivered in many small pieces costs linear copying.
+    DWORD capacity = std::max<DWORD>(cbNeeded, m_cbCapacity <= 0x7FFFFFFFu ? m_cbCapacity * 2 : cbNeeded);
+    // A finished stream's buffer is already mapped: the copy into it costs no page faults.
+    DWORD cbWarm = 0;
+    if (BYTE* warm = g_streamBuffers.Take(capacity, &cbWarm)) {
+        if (m_cbData) std::memcpy(warm, m_pData, m_cbData);
+        g_streamBuffers.Give(m_pData, m_cbCapacity);
+        m_pData = warm;
+        m_cbCapacity = cbWarm;
+        return true;
+    }
+    BYTE* grown = static_cast<BYTE*>(std::realloc(m_pData, capacity));
+    if (!grown && capacity > cbNeeded) grown = static_cast<BYTE*>(std::realloc(m_pData, capacity = cbNeeded));
+    if (!grown) return false;
+    m_pData = grown;
+    m_cbCapacity = capacity;
+    return true;
 }
 
 DWORD ZanthorDataScanningInterface::GetData(BYTE* pBuffer, DWORD* pcbLength) {
@@ -183,8 +197,8 @@ DWORD ZanthorDataScanningInterface::SetSource(const char* pszSource, const char*
                         result = DSA_ERROR_OVERRIDE;
                         if (theApp.m_bLogRequestAllowed)
                             LogPrintf(m_dwClientAddress, &m_strUser, LOG_EVENT, FALSE, "%s has allowed %s for %s %s",
-                                      kDisplayName, UrlDecoded(m_strSource).GetString(), m_strUser.c_str(),
-                                      "by an administrative override");
+                                      kDisplayName, UrlDecoded(m_strSource).GetString(),
+                                      LogSafeText(m_strUser).c_str(), "by an administrative override");
                     }
                 }
             } catch (...) {

@@ -66,7 +66,8 @@ public:
     UserCheck CheckUser();
 
 private:
-    void FreeData();
+    void FreeData();  // gives the buffer back to the stream buffer cache
+    bool GrowData(DWORD cbNeeded);
     DWORD m_cbCapacity = 0;  // bytes allocated at m_pData; grows geometrically
 };
 

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <list>
+#include <memory>
 #include <string>
 
 #include "Plugins/PluginZNT/PluginZNT.h"
+#include "Plugins/PluginZNT/settings/SettingsSnapshot.h"
 #include "Plugins/PluginZNT/settings/UserList.h"
 #include "common/ConfigStream.h"
 #include "common/Log.h"
@@ -208,20 +210,25 @@ DWORD ZanthorDataScanningInterface::GetConfiguration(BYTE* pBuffer, DWORD* pcbLe
 DWORD ZanthorDataScanningInterface::SetConfiguration(const BYTE* pData, DWORD cbLength) {
     if (!pData || cbLength == 0) return DSA_OK;
     try {
-        CAppLockSection section(kLockConfigurationSetup, this);
-        // Without the lock the configuration is neither read nor changed.
-        if (!section.Locked()) return m_nLastResult = DSA_ERROR_NOT_READY;
-        CConfigReader reader(pData, cbLength);
-        ReadSettings(reader);
-        if (theApp.m_config.m_bConsole) {
-            ReadEngineReport(reader);
-            m_config = theApp.m_config;
+        std::unique_ptr<CSettingsSnapshot> saved;
+        {
+            CAppLockSection section(kLockConfigurationSetup, this);
+            // Without the lock the configuration is neither read nor changed.
+            if (!section.Locked()) return m_nLastResult = DSA_ERROR_NOT_READY;
+            CConfigReader reader(pData, cbLength);
+            ReadSettings(reader);
+            if (theApp.m_config.m_bConsole) {
+                ReadEngineReport(reader);
+                m_config = theApp.m_config;
+            }
+            if (!m_config.m_bConsole) {
+                if (theApp.m_bLogConfigChanges)
+                    LogLine(m_dwClientAddress, &m_strUser, LOG_TRACE, FALSE, "Configuration has changed");
+                saved = theApp.SnapshotSettings();
+            }
         }
-        if (!m_config.m_bConsole) {
-            if (theApp.m_bLogConfigChanges)
-                LogLine(m_dwClientAddress, &m_strUser, LOG_TRACE, FALSE, "Configuration has changed");
-            theApp.SaveSettings();
-        }
+        // The writes of long lists take seconds; the streams need not wait for them.
+        if (saved) theApp.WriteSettings(*saved);
         return DSA_OK;
     } catch (...) {
         return m_nLastResult = DSA_ERROR_EXCEPTION;

@@ -6,6 +6,7 @@
 #include "Plugins/PluginZNT/UrlDecode.h"
 #include "Plugins/PluginZNT/engine/EngineTable.h"
 #include "common/Log.h"
+#include "common/LogText.h"
 
 namespace {
 
@@ -206,21 +207,21 @@ DWORD ZanthorDataScanningInterface::MapResult(const CScanResult* pResult) {
     const ResultRow& row = RowOf(own.m_nKind);
     DWORD verdict = Verdict(row);
     CString source = UrlDecoded(m_strSource);
-    const char* user = m_strUser.c_str();
+    const std::string user = LogSafeText(m_strUser);
     bool bRejected = (verdict & DSA_FLAG_HANDLED) && (verdict & DSA_FLAG_REJECT);
     if (bRejected) {
         const char* verb = verdict & DSA_FLAG_QUARANTINE ? "quarantined" : "blocked";
         if (theApp.m_bLogRequestBlocked && row.pszBlockedLine)
             LogPrintf(m_dwClientAddress, &m_strUser, LOG_EVENT, FALSE, row.pszBlockedLine, kDisplayName, verb,
-                      source.GetString(), user, own.m_szName);
+                      source.GetString(), user.c_str(), own.m_szName);
     } else if (theApp.m_bLogRequestAllowed) {
         if (own.m_nKind == SCAN_CLEAN)
             LogPrintf(m_dwClientAddress, &m_strUser, LOG_EVENT, FALSE, "%s has allowed %s for %s because it is clean",
-                      kDisplayName, source.GetString(), user);
+                      kDisplayName, source.GetString(), user.c_str());
         else if (own.m_nKind == SCAN_CLEANED)
             LogPrintf(m_dwClientAddress, &m_strUser, LOG_EVENT, FALSE,
                       "%s has allowed %s for %s because it has been cleaned of %s", kDisplayName, source.GetString(),
-                      user, own.m_szName);
+                      user.c_str(), own.m_szName);
     }
     return verdict;
 }

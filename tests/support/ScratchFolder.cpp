@@ -33,12 +33,12 @@ CScratchFolder::CScratchFolder() {
     char temp[MAX_PATH];
     ::GetTempPathA(sizeof temp, temp);
     m_strPath = std::string(temp) + "znt-tests." + std::to_string(::GetCurrentProcessId()) + "." +
-                std::to_string(++g_nextId) + "\\";
-    RemoveTestFolder(m_strPath);
+                std::to_string(++g_nextId);
+    RemoveTestFolder(Folder());
     ::CreateDirectoryA(m_strPath.c_str(), nullptr);
 }
 
-CScratchFolder::~CScratchFolder() { RemoveTestFolder(m_strPath); }
+CScratchFolder::~CScratchFolder() { RemoveTestFolder(Folder()); }
 
 std::string CScratchFolder::Write(const std::string& strName, const std::string& strContent) const {
     std::string path = File(strName);

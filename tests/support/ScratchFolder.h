@@ -11,8 +11,9 @@ public:
     CScratchFolder(const CScratchFolder&) = delete;
     CScratchFolder& operator=(const CScratchFolder&) = delete;
 
-    const std::string& Path() const { return m_strPath; }  // with its trailing backslash
-    std::string File(const std::string& strName) const { return m_strPath + strName; }
+    const std::string& Path() const { return m_strPath; }       // without a trailing backslash
+    std::string Folder() const { return m_strPath + "\\"; }    // with it
+    std::string File(const std::string& strName) const { return Folder() + strName; }
     // Creates the file or folder below this one and returns its path.
     std::string Write(const std::string& strName, const std::string& strContent) const;
     std::string MakeFolder(const std::string& strName) const;

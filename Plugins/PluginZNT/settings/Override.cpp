@@ -79,6 +79,9 @@ bool MatchOverrides(const std::list<COverride>& overrides, const std::string& st
         StripScheme(o.m_strLocation, pattern);
         if (trace)
             trace("Parsed out override (" + UrlDecoded(pattern) + ") vs original (" + UrlDecoded(o.m_strLocation) + ")");
+        // A rule without text (a damaged key or blob, or a bare scheme) would let every
+        // stream through unscanned: it matches nothing.
+        if (pattern.empty()) continue;
         const char* verdict = nullptr;
         bool match = false;
         switch (o.m_nType) {

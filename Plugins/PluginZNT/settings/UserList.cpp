@@ -1,11 +1,13 @@
 #include "Plugins/PluginZNT/settings/UserList.h"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/PluginZNTInterface.h"
+#include "Plugins/PluginZNT/settings/SettingsSnapshot.h"
 
 // Built before the application object (default priority) and after the lock analyser
 // (101, 102), so that it outlives the one and is gone before the other.
@@ -121,22 +123,27 @@ void CUserList::SetEntries(DWORD count, const HostUserRecord* const* records, IN
 DWORD ZanthorDataScanningInterface::SetUserList(const HostUserList* pList) {
     DWORD result = DSA_OK;
     try {
-        CAppLockSection section(kLockUserListSetup, this);
-        if (!section.Locked()) {
-            // The tree is not touched without the lock; the host may deliver again.
-            result = DSA_ERROR_NOT_READY;
-        } else {
-            try {
-                if (!pList) throw std::invalid_argument("no user list");
-                g_userList.SetEntries(pList->count, pList->records, theApp.m_config.m_bSelectNewUsers);
-            } catch (...) {
-                result = DSA_ERROR_EXCEPTION;
-            }
-            if (result == DSA_OK && theApp.m_config.m_bSelectNewUsers) {
-                theApp.SaveSettings();
-                theApp.m_config.m_bSelectNewUsers = 0;
+        std::unique_ptr<CSettingsSnapshot> saved;
+        {
+            CAppLockSection section(kLockUserListSetup, this);
+            if (!section.Locked()) {
+                // The tree is not touched without the lock; the host may deliver again.
+                result = DSA_ERROR_NOT_READY;
+            } else {
+                try {
+                    if (!pList) throw std::invalid_argument("no user list");
+                    g_userList.SetEntries(pList->count, pList->records, theApp.m_config.m_bSelectNewUsers);
+                } catch (...) {
+                    result = DSA_ERROR_EXCEPTION;
+                }
+                if (result == DSA_OK && theApp.m_config.m_bSelectNewUsers) {
+                    saved = theApp.SnapshotSettings();
+                    theApp.m_config.m_bSelectNewUsers = 0;
+                }
             }
         }
+        // Written after the lock, as a configuration setup's save is.
+        if (saved) theApp.WriteSettings(*saved);
     } catch (...) {
         result = DSA_ERROR_EXCEPTION;
     }

@@ -68,7 +68,7 @@ CLockHolder::CLockHolder()
         bool locked = theApp.Lock();
         ::SetEvent(m_hHeld);
         ::WaitForSingleObject(m_hDone, INFINITE);
-        if (locked) LockRelease(theApp.m_hLock);
+        if (locked) theApp.Unlock();
     });
     ::WaitForSingleObject(m_hHeld, INFINITE);
     theApp.m_dwLockTimeout = 20;

@@ -3,13 +3,6 @@
 #include "tests/platform/engine/CallbackProbe.h"
 #include "tests/support/TestPaths.h"
 
-namespace {
-
-// The scan flags and constants the plug-in passes.
-constexpr DWORD kScanFlags = 0x63;
-
-}  // namespace
-
 std::string EngineDllPath() { return PathFromTest(ZNT_ENGINE_DLL); }
 std::string TestBasesPath() { return PathFromTest(ZNT_TEST_BASES); }
 std::string DefaultBasesFolder() { return PathFromTest(ZNT_DEFAULT_BASES_FOLDER); }
@@ -33,13 +26,13 @@ HRESULT CEngineLibrary::Version(DWORD* pdwHigh, DWORD* pdwLow) { return Typed<En
 HRESULT CEngineLibrary::BasesInfo(EngineBasesRecord* pRecord) { return Typed<EngineBasesInfoFn>("zntef14")(pRecord); }
 
 HRESULT CEngineLibrary::ScanMemory(const void* pData, DWORD cbData, void* pContext, DWORD* phRequest,
-                                   EngineResultRecord* pResult) {
-    return Typed<EngineScanMemoryFn>("zntef07")(pData, cbData, 4, kScanFlags, 1, 0xFFFFFFFF, pContext, phRequest, pResult);
+                                   EngineResultRecord* pResult, DWORD dwFlags) {
+    return Typed<EngineScanMemoryFn>("zntef07")(pData, cbData, 4, dwFlags, 1, 0xFFFFFFFF, pContext, phRequest, pResult);
 }
 
 HRESULT CEngineLibrary::ScanFile(const std::string& strPath, void* pContext, DWORD* phRequest,
-                                 EngineResultRecord* pResult) {
-    return Typed<EngineScanFileFn>("zntef05")(strPath.c_str(), 4, kScanFlags, 1, 0xFFFFFFFF, pContext, phRequest, pResult);
+                                 EngineResultRecord* pResult, DWORD dwFlags) {
+    return Typed<EngineScanFileFn>("zntef05")(strPath.c_str(), 4, dwFlags, 1, 0xFFFFFFFF, pContext, phRequest, pResult);
 }
 
 HRESULT CEngineLibrary::Cancel(DWORD hRequest) { return Typed<EngineCancelFn>("zntef32")(hRequest); }

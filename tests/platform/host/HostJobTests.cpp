@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "HostRun.h"
@@ -12,6 +13,7 @@
 namespace {
 
 const char kUnavailable[] = "Antivirus engine unavailable.";
+const char kNoBases[] = "Antivirus engine has no valid bases. An update is needed.";
 const char kUpdateMarker[] = "ZNT-UPDATE-TEST-NEW-SIGNATURE";
 const char kUpdateThreat[] = "Test.Update.New";
 
@@ -24,14 +26,14 @@ protected:
 
     void SetUp() override {
         ResetRegistry();
-        ASSERT_TRUE(CopyFolder(StageFolder(), m_stage.Path()));
+        ASSERT_TRUE(CopyFolder(StageFolder(), m_stage.Folder()));
         m_clean = m_files.Write("clean.txt", "An ordinary text file.\r\n");
         m_infected = m_files.Write("eicar.com", s_sample.strBytes);
     }
     void TearDown() override { ResetRegistry(); }
 
-    ChildResult Host(const std::string& strArguments) const { return RunHost(m_stage.Path(), strArguments); }
-    std::string EngineFolder() const { return m_stage.Path() + "bin\\"; }
+    ChildResult Host(const std::string& strArguments) const { return RunHost(m_stage.Folder(), strArguments); }
+    std::string EngineFolder() const { return m_stage.File("bin\\"); }
     void RemoveEngineFile(const char* pszName) const {
         ASSERT_TRUE(::DeleteFileA((EngineFolder() + pszName).c_str())) << pszName;
     }
@@ -115,11 +117,32 @@ TEST_F(HostJobs, UpdateFromAMissingSourceFails) {
     EXPECT_FALSE(FileExists(EngineFolder() + "nowhere"));
 }
 
-TEST_F(HostJobs, StatusTellsWhetherTheEngineRuns) {
-    ChildResult ready = Host("status");
-    EXPECT_EQ(0u, ready.dwExitCode) << ready.strOut << ready.strErr;
-    EXPECT_NE(std::string::npos, ready.strOut.find("\nstatus: ")) << ready.strOut;
-    EXPECT_FALSE(HasLine(ready.strOut, std::string("status: ") + kUnavailable)) << ready.strOut;
+TEST_F(HostJobs, StatusTellsWhetherTheEngineRunsWithBases) {
+    // The engine runs without valid bases too, and then finds every stream clean. Each case
+    // takes a little more from the staged bases folder.
+    const std::string bases = EngineFolder() + "Bases\\";
+    const struct {
+        const char* pszCase;
+        std::function<bool()> change;
+        const char* pszStatus;
+    } kCases[] = {
+        {"staged bases", [] { return true; }, "Ready"},
+        {"only a damaged bases file",
+         [&] {
+             WriteTestFile(bases + "main.znb", "ZNTBASES 9 2024-03-01 1\n");
+             return true;
+         },
+         kNoBases},
+        {"an empty bases folder", [&] { return ::DeleteFileA((bases + "main.znb").c_str()) != 0; }, kNoBases},
+        {"no bases folder", [&] { return ::RemoveDirectoryA(bases.c_str()) != 0; }, kNoBases},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszCase);
+        ASSERT_TRUE(c.change());
+        ChildResult r = Host("status");
+        EXPECT_EQ(0u, r.dwExitCode) << r.strOut << r.strErr;
+        EXPECT_TRUE(HasLine(r.strOut, std::string("status: ") + c.pszStatus)) << r.strOut;
+    }
 
     RemoveEngineFile("znte8.dll");
     ChildResult missing = Host("status");
@@ -148,7 +171,7 @@ TEST_F(HostJobs, ScanFileGivesTheVerdictAndThePageOfARejection) {
 }
 
 TEST_F(HostJobs, ScanFileOfAFileThatCannotBeOpenedIsRejected) {
-    const std::string missing = m_files.Path() + "missing.bin";
+    const std::string missing = m_files.File("missing.bin");
     ChildResult r = Host("scan-file " + Quote(missing));
     EXPECT_EQ(1u, r.dwExitCode) << r.strOut << r.strErr;
     EXPECT_TRUE(HasLine(r.strOut, missing + ": DSA_RESULT_REJECT_QUARANTINE (0x43000000)")) << r.strOut;

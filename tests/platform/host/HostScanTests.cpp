@@ -117,7 +117,7 @@ TEST_F(HostScan, EachFileGetsItsVerdictAndARejectionSetsTheStatus) {
 }
 
 TEST_F(HostScan, MissingFileIsAnErrorAndTheOthersAreStillScanned) {
-    std::string missing = m_scratch.Path() + "missing.bin";
+    std::string missing = m_scratch.File("missing.bin");
     ChildResult r = Host("scan " + Quote(missing) + " " + Quote(m_infected));
     EXPECT_EQ(2u, r.dwExitCode) << r.strOut << r.strErr;
     EXPECT_NE(std::string::npos, r.strErr.find(missing + ": cannot open")) << r.strErr;
@@ -139,6 +139,9 @@ TEST_F(HostScan, UsageErrorsExitTwoWithAMessageAndStartNothing) {
         {"scan" + file + " --user", "option --user needs a value"},
         {"scan", "scan needs at least one FILE"},
         {"bench --threads 0", "--threads wants a number"},
+        {"bench --sizes 65536,,1", "--sizes wants a list of byte counts"},
+        {"bench --sizes 0", "--sizes wants a list of byte counts"},
+        {"bench --apply many", "--apply wants a number"},
         {"scan-file", "scan-file needs exactly one PATH"},
         {"scan-file" + file + file, "scan-file needs exactly one PATH"},
         {"scan-file --chunk 1" + file, "unknown option --chunk"},
