@@ -20,5 +20,4 @@ inline constexpr LockPlace kLockConfigurationRetrieval{"configuration retrieval"
 inline constexpr LockPlace kLockResponsePage{"response page", "PluginZNTInterface", 1143};
 inline constexpr LockPlace kLockScanMemoryBarrier{"ScanMemory", "PluginZNTInterface", 1206};
 inline constexpr LockPlace kLockScanFileBarrier{"ScanFile", "PluginZNTInterface", 1321};
-inline constexpr LockPlace kLockUpdaterJournal{"updater journal", "PluginZNTInterface", 1500};
 inline constexpr LockPlace kLockStatusText{"status text", "PluginZNTInterface", 1660};

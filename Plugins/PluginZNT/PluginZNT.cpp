@@ -61,28 +61,21 @@ CPluginApp::~CPluginApp() {
     SetLogGates(LogGates());
 }
 
-void CPluginApp::LogTargetLine(int nLevel, BOOL bTrace, const char* pszText, const LockPlace* pPlace) {
-    DWORD address = 0;
-    std::string user;
-    {
-        if (pPlace) SetLockLocation(pPlace->pszFile, pPlace->nLine);
-        CLockGuard guard(this);
-        if (!guard.m_bLockFailed && m_pLogTarget) {
-            address = m_pLogTarget->m_dwClientAddress;
-            user = m_pLogTarget->m_strUser;
-        }
-    }
-    LogLine(address, &user, nLevel, bTrace, pszText);
+void CPluginApp::LogTargetLine(int nLevel, BOOL bTrace, const char* pszText) noexcept {
+    m_logTargetLabel.Line(nLevel, bTrace, pszText);
 }
 
-void CPluginApp::LogTrace(const char* pszFormat, ...) {
+void CPluginApp::LogTrace(const char* pszFormat, ...) noexcept {
     if (!m_bLogDebug) return;
-    CString text;
     va_list args;
     va_start(args, pszFormat);
-    text.FormatV(pszFormat, args);
+    m_logTargetLabel.VPrintf(LOG_TRACE, TRUE, pszFormat, args);
     va_end(args);
-    LogTargetLine(LOG_TRACE, TRUE, text);
+}
+
+void CPluginApp::LabelChanged(const ZanthorDataScanningInterface* pInterface) noexcept {
+    if (pInterface && pInterface == m_pLogTarget)
+        m_logTargetLabel.Publish(pInterface->m_dwClientAddress, &pInterface->m_strUser);
 }
 
 bool CPluginApp::OnStartup(bool bService, bool bFirstStart) {
@@ -113,7 +106,10 @@ ZanthorDataScanningInterface* CPluginApp::InterfaceAdd() {
         section.SetFailureNote("InterfaceAdd (Failure to obtain)");
         return nullptr;
     }
-    if (m_nInterfaces == 0) m_pLogTarget = p;
+    if (m_nInterfaces == 0) {
+        m_pLogTarget = p;
+        LabelChanged(p);
+    }
     ++m_nInterfaces;
     if (m_bLogDebug) LogSessionPrintf(m_pLogTarget, LOG_TRACE, FALSE, "[%p] Interface Created (%d)", p, m_nInterfaces);
     return p;
@@ -122,14 +118,13 @@ ZanthorDataScanningInterface* CPluginApp::InterfaceAdd() {
 bool CPluginApp::InterfaceRemove(ZanthorDataScanningInterface* pInterface, bool bAlreadyDestroying) {
     if (!pInterface) return true;
     if (!bAlreadyDestroying) {
-        try {
-            delete pInterface;
-            return true;
-        } catch (...) {
-            return false;
-        }
+        delete pInterface;  // the destructor throws nothing
+        return true;
     }
-    if (m_pLogTarget == pInterface) m_pLogTarget = nullptr;
+    if (m_pLogTarget == pInterface) {
+        m_pLogTarget = nullptr;
+        m_logTargetLabel.Publish(0, nullptr);
+    }
     --m_nInterfaces;
     return true;
 }
@@ -145,26 +140,23 @@ CAppLockSection::CAppLockSection(const LockPlace& place, LogTargetLabel)
 }
 
 void CAppLockSection::Enter() {
-    if (theApp.m_bLogDebug) {
-        CString text("Obtaining lock in ");
-        text += m_place.pszName;
-        if (m_bTargetLabel)
-            theApp.LogTargetLine(LOG_TRACE, TRUE, text);
-        else
-            LogSessionPrintf(m_pLabel, LOG_TRACE, TRUE, "%s", text.GetString());
-    }
+    Trace("Obtaining", m_place.pszName);
     SetLockLocation(m_place.pszFile, m_place.nLine);
     m_bLocked = theApp.Lock();
 }
 
 CAppLockSection::~CAppLockSection() {
-    if (theApp.m_bLogDebug) {
-        // Inside the lock the target can be read directly; without it, no label.
-        const ZanthorDataScanningInterface* label = m_bTargetLabel ? (m_bLocked ? theApp.m_pLogTarget : nullptr) : m_pLabel;
-        LogSessionPrintf(label, LOG_TRACE, TRUE, "Releasing lock in %s", m_place.pszName);
-        if (m_pszFailureNote) LogSessionPrintf(label, LOG_TRACE, TRUE, "Releasing lock in %s", m_pszFailureNote);
-    }
+    Trace("Releasing", m_place.pszName);
+    if (m_pszFailureNote) Trace("Releasing", m_pszFailureNote);
     if (m_bLocked) theApp.Unlock();
+}
+
+void CAppLockSection::Trace(const char* pszVerb, const char* pszPlace) const noexcept {
+    if (!theApp.m_bLogDebug) return;
+    if (m_bTargetLabel)
+        theApp.LogTrace("%s lock in %s", pszVerb, pszPlace);
+    else
+        LogSessionPrintf(m_pLabel, LOG_TRACE, TRUE, "%s lock in %s", pszVerb, pszPlace);
 }
 
 // The host's entry points: the C calling convention, undecorated names, and no exception

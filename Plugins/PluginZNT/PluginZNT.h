@@ -14,6 +14,7 @@
 #include "Plugins/PluginZNT/PluginNames.h"
 #include "Plugins/PluginZNT/settings/PluginConfig.h"
 #include "common/LockableWinApp.h"
+#include "common/LogLabel.h"
 #include "framework/DateTime.h"
 #include "sdk/host/HostRegistryKeys.h"
 
@@ -29,11 +30,13 @@ public:
 
     // Start-up and traces.
     bool OnStartup(bool bService, bool bFirstStart);
-    void LogTrace(const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
-    // A line labelled with the log target. The target may be released by another thread at
-    // any moment, so its label is read under the application lock (taken with the given
-    // place's source location when one is given); without the lock the line carries none.
-    void LogTargetLine(int nLevel, BOOL bTrace, const char* pszText, const LockPlace* pPlace = nullptr);
+    // Lines labelled with the log target, with the label that LabelChanged published: the
+    // engine's and the updater's callbacks write them too, so they take no lock. Never throw.
+    void LogTrace(const char* pszFormat, ...) noexcept __attribute__((format(printf, 2, 3)));
+    void LogTargetLine(int nLevel, BOOL bTrace, const char* pszText) noexcept;
+    // Publishes the interface's client address and user when it is the log target; called
+    // under the application lock whenever the target or its label changes.
+    void LabelChanged(const ZanthorDataScanningInterface* pInterface) noexcept;
 
     // Engine life.
     void SetEngineState(int nState);
@@ -89,6 +92,7 @@ public:
     COleDateTime m_basesDate;
     std::vector<std::string> m_virusLists[8];
     ZanthorDataScanningInterface* m_pLogTarget = nullptr;
+    CLogLabel m_logTargetLabel;  // outlives the engine, which is unloaded by the destructor
     HMODULE m_hHtmlHelp = nullptr;
     HtmlHelpFunc m_pfnHtmlHelp = nullptr;
     std::atomic<DWORD> m_nSnapshots{0};
@@ -117,6 +121,8 @@ public:
 
 private:
     void Enter();
+    // "Obtaining lock in " or "Releasing lock in " with the place, while Debug is on.
+    void Trace(const char* pszVerb, const char* pszPlace) const noexcept;
 
     const LockPlace& m_place;
     const ZanthorDataScanningInterface* m_pLabel;

@@ -70,8 +70,12 @@ FARPROC g_engineFunctions[kEngineEntryCount] = {
 };
 HMODULE g_hEngineModule = nullptr;
 int g_nEngineRefs = 0;
+bool g_bEngineBound = false;
 
-void ResetEngineTable() { std::memcpy(g_engineFunctions, kDefaults, sizeof g_engineFunctions); }
+void ResetEngineTable() {
+    std::memcpy(g_engineFunctions, kDefaults, sizeof g_engineFunctions);
+    g_bEngineBound = false;
+}
 
 bool BindEngineExports(HMODULE hModule) {
     FARPROC found[kEngineEntryCount];
@@ -85,6 +89,7 @@ bool BindEngineExports(HMODULE hModule) {
         return false;
     }
     std::memcpy(g_engineFunctions, found, sizeof g_engineFunctions);
+    g_bEngineBound = true;
     return true;
 }
 
@@ -119,8 +124,8 @@ HMODULE LoadEngineModule(const wchar_t* pszFolder) {
 }  // namespace
 
 bool LoadEngineLibrary(const wchar_t* pszFolder) {
-    return AcquireLibrary(g_hEngineModule, g_nEngineRefs, [pszFolder] { return LoadEngineModule(pszFolder); },
-                          BindEngineExports);
+    return AcquireLibrary(g_hEngineModule, g_nEngineRefs, g_bEngineBound,
+                          [pszFolder] { return LoadEngineModule(pszFolder); }, BindEngineExports);
 }
 
 bool UnloadEngineLibrary() { return ReleaseLibrary(g_hEngineModule, g_nEngineRefs, ResetEngineTable); }

@@ -41,7 +41,9 @@ int g_nUpdaterRefs = 0;
 UpdaterEntries g_updaterEntries = {};
 
 bool LoadUpdaterLibrary(const char* pszFolder) {
-    return AcquireLibrary(g_hUpdaterModule, g_nUpdaterRefs, [pszFolder]() -> HMODULE {
+    // The entries are all bound or all null.
+    const bool bBound = g_updaterEntries.pfnInitializeExA != nullptr;
+    return AcquireLibrary(g_hUpdaterModule, g_nUpdaterRefs, bBound, [pszFolder]() -> HMODULE {
         std::string path = UpdaterPath(pszFolder);
         if (path.size() + 1 > MAX_PATH) {
             ::SetLastError(ERROR_PATH_NOT_FOUND);
