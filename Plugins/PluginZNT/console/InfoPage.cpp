@@ -28,7 +28,8 @@ BOOL CInfoPage::OnInitDialog() {
     else
         m_strPatternsText = kNotAvailable;
     // An invalid date formats as the empty text.
-    m_strUpdatedText = theApp.m_basesDate.m_dt != 0.0 ? theApp.m_basesDate.Format("%A, %B %d, %Y") : CString(kNotAvailable);
+    m_strUpdatedText =
+        theApp.m_basesDate.m_dt != 0.0 ? theApp.m_basesDate.Format("%A, %B %d, %Y") : CString(kNotAvailable);
     const CLastError& lastError = theApp.m_config.m_lastError;
     m_strStatusText = lastError.m_hr == kNoFailure ? "Ready." : lastError.m_strMessage.c_str();
     m_strEngineText = theApp.m_config.m_strEngineFolder.c_str();

@@ -17,8 +17,8 @@ END_MESSAGE_MAP()
 
 namespace {
 const char* const kVirusListCaptions[] = {
-    "Virus List: 123",      "Virus List: A to C", "Virus List: D to G", "Virus List: H to L",
-    "Virus List: M to R",   "Virus List: S to U", "Virus List: V to W", "Virus List: X to Z",
+    "Virus List: 123",    "Virus List: A to C", "Virus List: D to G", "Virus List: H to L",
+    "Virus List: M to R", "Virus List: S to U", "Virus List: V to W", "Virus List: X to Z",
 };
 const COLORREF kIconMask = RGB(0, 255, 0);
 const int kNavigatorWidth = 160;

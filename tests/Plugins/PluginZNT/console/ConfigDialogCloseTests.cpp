@@ -5,7 +5,7 @@
 #include "ConfigDialogDriver.h"
 #include "ConfigTestSupport.h"
 #include "GuiDriver.h"
-#include "Plugins/PluginZNT/HostCodes.h"
+#include "sdk/host/HostCodes.h"
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/res/resource.h"
 
@@ -24,7 +24,8 @@ protected:
 void PressKey(HWND hFocus, WORD vk) {
     gui::FocusControl(hFocus);
     ASSERT_TRUE(gui::WaitUntil([&] { return gui::FocusOf(hFocus) == hFocus; }));
-    gui::PressKeys({}, vk, [] { return false; }, 100);
+    gui::PressKeys(
+        {}, vk, [] { return false; }, 100);
 }
 }  // namespace
 
@@ -38,15 +39,17 @@ TEST_F(ConfigDialogCloseTest, EachPathEndsWithItsCodeAndAppliesOnlyWhenConfirmed
     const Path paths[] = {
         {"OK button", [](HWND hDialog, HWND) { Click(hDialog, IDC_CONFIG_OK); }, DSA_OK, true},
         {"Enter on the navigator", [](HWND hDialog, HWND) { PressKey(Navigator(hDialog), VK_RETURN); }, DSA_OK, true},
-        {"Enter inside a page", [](HWND, HWND hLogging) { PressKey(::GetDlgItem(hLogging, IDC_LOG_REQUEST_BLOCKED), VK_RETURN); },
-         DSA_OK, true},
+        {"Enter inside a page",
+         [](HWND, HWND hLogging) { PressKey(::GetDlgItem(hLogging, IDC_LOG_REQUEST_BLOCKED), VK_RETURN); }, DSA_OK,
+         true},
         {"Cancel button", [](HWND hDialog, HWND) { Click(hDialog, IDC_CONFIG_CANCEL); }, DSA_ERROR_CANCELLED, false},
-        {"Escape on the navigator", [](HWND hDialog, HWND) { PressKey(Navigator(hDialog), VK_ESCAPE); }, DSA_ERROR_CANCELLED,
-         false},
-        {"Escape inside a page", [](HWND, HWND hLogging) { PressKey(::GetDlgItem(hLogging, IDC_LOG_REQUEST_BLOCKED), VK_ESCAPE); },
+        {"Escape on the navigator", [](HWND hDialog, HWND) { PressKey(Navigator(hDialog), VK_ESCAPE); },
          DSA_ERROR_CANCELLED, false},
-        {"close box", [](HWND hDialog, HWND) { ::PostMessageA(hDialog, WM_SYSCOMMAND, SC_CLOSE, 0); }, DSA_ERROR_CANCELLED,
-         false},
+        {"Escape inside a page",
+         [](HWND, HWND hLogging) { PressKey(::GetDlgItem(hLogging, IDC_LOG_REQUEST_BLOCKED), VK_ESCAPE); },
+         DSA_ERROR_CANCELLED, false},
+        {"close box", [](HWND hDialog, HWND) { ::PostMessageA(hDialog, WM_SYSCOMMAND, SC_CLOSE, 0); },
+         DSA_ERROR_CANCELLED, false},
     };
     for (const Path& path : paths) {
         SCOPED_TRACE(path.name);
@@ -72,14 +75,14 @@ TEST_F(ConfigDialogCloseTest, TheBlobAfterOkHoldsExactlyWhatChanged) {
     InterfacePtr console = NewInterface();
     std::vector<BYTE> before = FetchBlob(console.get());
     EXPECT_EQ(DSA_OK, ShowConfiguration([&](HWND hDialog) {
-        HWND hSettings = ShowPage(hDialog, "Settings", IDC_SETTINGS_ARCHIVES);
-        ASSERT_NE(nullptr, hSettings);
-        ASSERT_TRUE(ClickUntilChecked(hSettings, IDC_SETTINGS_ARCHIVES, false));
-        HWND hLogging = ShowPage(hDialog, "Logging", IDC_LOG_DEBUG);
-        ASSERT_NE(nullptr, hLogging);
-        ASSERT_TRUE(ClickUntilChecked(hLogging, IDC_LOG_DEBUG, true));
-        Click(hDialog, IDC_CONFIG_OK);
-    }));
+                  HWND hSettings = ShowPage(hDialog, "Settings", IDC_SETTINGS_ARCHIVES);
+                  ASSERT_NE(nullptr, hSettings);
+                  ASSERT_TRUE(ClickUntilChecked(hSettings, IDC_SETTINGS_ARCHIVES, false));
+                  HWND hLogging = ShowPage(hDialog, "Logging", IDC_LOG_DEBUG);
+                  ASSERT_NE(nullptr, hLogging);
+                  ASSERT_TRUE(ClickUntilChecked(hLogging, IDC_LOG_DEBUG, true));
+                  Click(hDialog, IDC_CONFIG_OK);
+              }));
     std::vector<BYTE> after = FetchBlob(console.get());
 
     // The same two changes made by hand, from the same start.

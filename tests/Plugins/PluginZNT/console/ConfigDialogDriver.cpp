@@ -38,8 +38,8 @@ std::vector<HWND> Pages(HWND hDialog) {
 
 DWORD ShowConfiguration(const std::function<void(HWND)>& script) {
     InterfacePtr p = NewInterface();
-    return static_cast<DWORD>(gui::RunModalCall([&] { return static_cast<INT_PTR>(p->ShowConfiguration(0)); },
-                                                kDialogCaption, script));
+    return static_cast<DWORD>(
+        gui::RunModalCall([&] { return static_cast<INT_PTR>(p->ShowConfiguration(0)); }, kDialogCaption, script));
 }
 
 std::vector<NavigatorItem> NavigatorItems(HWND hDialog) {

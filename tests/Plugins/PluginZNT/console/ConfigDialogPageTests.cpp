@@ -5,7 +5,7 @@
 #include "ConfigDialogDriver.h"
 #include "ConfigTestSupport.h"
 #include "GuiDriver.h"
-#include "Plugins/PluginZNT/HostCodes.h"
+#include "sdk/host/HostCodes.h"
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/res/resource.h"
 
@@ -72,23 +72,23 @@ TEST_F(ConfigPageTest, LoggingRadioEnablesTheEventBoxesAtOnceAndTheyKeepTheirSta
     theApp.m_bLogDebug = 1;
     const std::vector<bool> stored = {true, false, true, false, true};
     EXPECT_EQ(DSA_OK, ShowConfiguration([&](HWND hDialog) {
-        HWND hPage = ShowPage(hDialog, "Logging", IDC_LOGGING_ON);
-        ASSERT_NE(nullptr, hPage);
-        EXPECT_TRUE(IsChecked(hPage, IDC_LOGGING_OFF));
-        EXPECT_TRUE(AllEventBoxesEnabled(hPage, false));
-        EXPECT_EQ(stored, EventStates(hPage));
+                  HWND hPage = ShowPage(hDialog, "Logging", IDC_LOGGING_ON);
+                  ASSERT_NE(nullptr, hPage);
+                  EXPECT_TRUE(IsChecked(hPage, IDC_LOGGING_OFF));
+                  EXPECT_TRUE(AllEventBoxesEnabled(hPage, false));
+                  EXPECT_EQ(stored, EventStates(hPage));
 
-        ASSERT_TRUE(ClickUntilChecked(hPage, IDC_LOGGING_ON, true));
-        EXPECT_TRUE(gui::WaitUntil([&] { return AllEventBoxesEnabled(hPage, true); }));
-        EXPECT_EQ(stored, EventStates(hPage));
-        ASSERT_TRUE(ClickUntilChecked(hPage, IDC_LOG_REQUEST_ALLOWED, true));
+                  ASSERT_TRUE(ClickUntilChecked(hPage, IDC_LOGGING_ON, true));
+                  EXPECT_TRUE(gui::WaitUntil([&] { return AllEventBoxesEnabled(hPage, true); }));
+                  EXPECT_EQ(stored, EventStates(hPage));
+                  ASSERT_TRUE(ClickUntilChecked(hPage, IDC_LOG_REQUEST_ALLOWED, true));
 
-        ASSERT_TRUE(ClickUntilChecked(hPage, IDC_LOGGING_OFF, true));
-        EXPECT_TRUE(gui::WaitUntil([&] { return AllEventBoxesEnabled(hPage, false); }));
-        EXPECT_EQ((std::vector<bool>{true, true, true, false, true}), EventStates(hPage));
-        EXPECT_EQ(0, theApp.m_bLogRequestAllowed) << "nothing is stored before OK";
-        Click(hDialog, IDC_CONFIG_OK);
-    }));
+                  ASSERT_TRUE(ClickUntilChecked(hPage, IDC_LOGGING_OFF, true));
+                  EXPECT_TRUE(gui::WaitUntil([&] { return AllEventBoxesEnabled(hPage, false); }));
+                  EXPECT_EQ((std::vector<bool>{true, true, true, false, true}), EventStates(hPage));
+                  EXPECT_EQ(0, theApp.m_bLogRequestAllowed) << "nothing is stored before OK";
+                  Click(hDialog, IDC_CONFIG_OK);
+              }));
     // The disabled boxes are stored as they stand; only logging itself is off.
     EXPECT_EQ(0, theApp.m_bLoggingEnabled);
     EXPECT_EQ(1, theApp.m_bLogRequestBlocked);
@@ -121,17 +121,19 @@ TEST_F(ConfigPageTest, SettingsShowTheStoredModeAndLevelAndStoreThemInTheirKnown
         theApp.m_config.m_nHeuristicLevel = c.level;
         theApp.m_config.m_bScanHeuristic = 1;
         EXPECT_EQ(DSA_OK, ShowConfiguration([&](HWND hDialog) {
-            HWND hPage = ShowPage(hDialog, "Settings", IDC_SETTINGS_ACTION);
-            ASSERT_NE(nullptr, hPage);
-            EXPECT_EQ((std::vector<std::string>{"Quarantine File", "Discard File", "Custom"}),
-                      Entries(hPage, IDC_SETTINGS_ACTION));
-            EXPECT_EQ((std::vector<std::string>{"Low (Faster)", "Medium", "High (Slow)"}),
-                      Entries(hPage, IDC_SETTINGS_LEVEL));
-            EXPECT_STREQ(c.shownMode, Entries(hPage, IDC_SETTINGS_ACTION)[Selection(hPage, IDC_SETTINGS_ACTION)].c_str());
-            EXPECT_STREQ(c.shownLevel, Entries(hPage, IDC_SETTINGS_LEVEL)[Selection(hPage, IDC_SETTINGS_LEVEL)].c_str());
-            EXPECT_EQ(c.advanced, IsEnabled(hPage, IDC_SETTINGS_ADVANCED));
-            Click(hDialog, IDC_CONFIG_OK);
-        }));
+                      HWND hPage = ShowPage(hDialog, "Settings", IDC_SETTINGS_ACTION);
+                      ASSERT_NE(nullptr, hPage);
+                      EXPECT_EQ((std::vector<std::string>{"Quarantine File", "Discard File", "Custom"}),
+                                Entries(hPage, IDC_SETTINGS_ACTION));
+                      EXPECT_EQ((std::vector<std::string>{"Low (Faster)", "Medium", "High (Slow)"}),
+                                Entries(hPage, IDC_SETTINGS_LEVEL));
+                      EXPECT_STREQ(c.shownMode,
+                                   Entries(hPage, IDC_SETTINGS_ACTION)[Selection(hPage, IDC_SETTINGS_ACTION)].c_str());
+                      EXPECT_STREQ(c.shownLevel,
+                                   Entries(hPage, IDC_SETTINGS_LEVEL)[Selection(hPage, IDC_SETTINGS_LEVEL)].c_str());
+                      EXPECT_EQ(c.advanced, IsEnabled(hPage, IDC_SETTINGS_ADVANCED));
+                      Click(hDialog, IDC_CONFIG_OK);
+                  }));
         EXPECT_EQ(c.storedMode, theApp.m_config.m_actions[ACT_MODE]);
         EXPECT_EQ(c.storedLevel, theApp.m_config.m_nHeuristicLevel);
     }
@@ -159,23 +161,23 @@ TEST_F(ConfigPageTest, LevelListFollowsHeuristicsAndAdvancedFollowsCustom) {
     theApp.m_config.m_bScanHeuristic = 0;
     theApp.m_config.m_nHeuristicLevel = 0x4000;
     EXPECT_EQ(DSA_OK, ShowConfiguration([&](HWND hDialog) {
-        HWND hPage = ShowPage(hDialog, "Settings", IDC_SETTINGS_LEVEL);
-        ASSERT_NE(nullptr, hPage);
-        EXPECT_FALSE(IsEnabled(hPage, IDC_SETTINGS_LEVEL));
-        EXPECT_EQ(1, Selection(hPage, IDC_SETTINGS_LEVEL));
-        ASSERT_TRUE(ClickUntilChecked(hPage, IDC_SETTINGS_HEURISTIC, true));
-        EXPECT_TRUE(gui::WaitUntil([&] { return IsEnabled(hPage, IDC_SETTINGS_LEVEL); }));
-        SelectEntry(hPage, IDC_SETTINGS_LEVEL, 2);
-        ASSERT_TRUE(ClickUntilChecked(hPage, IDC_SETTINGS_HEURISTIC, false));
-        EXPECT_TRUE(gui::WaitUntil([&] { return !IsEnabled(hPage, IDC_SETTINGS_LEVEL); }));
-        EXPECT_EQ(2, Selection(hPage, IDC_SETTINGS_LEVEL)) << "a disabled list keeps its entry";
+                  HWND hPage = ShowPage(hDialog, "Settings", IDC_SETTINGS_LEVEL);
+                  ASSERT_NE(nullptr, hPage);
+                  EXPECT_FALSE(IsEnabled(hPage, IDC_SETTINGS_LEVEL));
+                  EXPECT_EQ(1, Selection(hPage, IDC_SETTINGS_LEVEL));
+                  ASSERT_TRUE(ClickUntilChecked(hPage, IDC_SETTINGS_HEURISTIC, true));
+                  EXPECT_TRUE(gui::WaitUntil([&] { return IsEnabled(hPage, IDC_SETTINGS_LEVEL); }));
+                  SelectEntry(hPage, IDC_SETTINGS_LEVEL, 2);
+                  ASSERT_TRUE(ClickUntilChecked(hPage, IDC_SETTINGS_HEURISTIC, false));
+                  EXPECT_TRUE(gui::WaitUntil([&] { return !IsEnabled(hPage, IDC_SETTINGS_LEVEL); }));
+                  EXPECT_EQ(2, Selection(hPage, IDC_SETTINGS_LEVEL)) << "a disabled list keeps its entry";
 
-        for (int entry : {2, 0, 2, 1}) {
-            SelectEntry(hPage, IDC_SETTINGS_ACTION, entry);
-            EXPECT_EQ(entry == 2, IsEnabled(hPage, IDC_SETTINGS_ADVANCED)) << "entry " << entry;
-        }
-        Click(hDialog, IDC_CONFIG_OK);
-    }));
+                  for (int entry : {2, 0, 2, 1}) {
+                      SelectEntry(hPage, IDC_SETTINGS_ACTION, entry);
+                      EXPECT_EQ(entry == 2, IsEnabled(hPage, IDC_SETTINGS_ADVANCED)) << "entry " << entry;
+                  }
+                  Click(hDialog, IDC_CONFIG_OK);
+              }));
     EXPECT_EQ(0, theApp.m_config.m_bScanHeuristic);
     EXPECT_EQ(0x8000, theApp.m_config.m_nHeuristicLevel) << "stored from the disabled list";
     EXPECT_EQ(VIRAL_DISCARD, theApp.m_config.m_actions[ACT_MODE]);
@@ -192,7 +194,8 @@ TEST_F(ConfigPageTest, AdvancedDialogShowsElevenRowsAndCancelStoresNothing) {
     };
     const Close closes[] = {
         {"Cancel", [](HWND h) { Click(h, IDC_ADVANCED_CANCEL); }},
-        {"Escape", [](HWND h) {
+        {"Escape",
+         [](HWND h) {
              gui::FocusControl(::GetDlgItem(h, IDC_ACTION_SKIPPED));
              gui::PressKeys({}, VK_ESCAPE, [h] { return !::IsWindow(h); });
          }},
@@ -201,20 +204,20 @@ TEST_F(ConfigPageTest, AdvancedDialogShowsElevenRowsAndCancelStoresNothing) {
     for (const Close& close : closes) {
         SCOPED_TRACE(close.name);
         EXPECT_EQ(DSA_ERROR_CANCELLED, ShowConfiguration([&](HWND hDialog) {
-            HWND hAdvanced = OpenAdvanced(hDialog);
-            ASSERT_NE(nullptr, hAdvanced);
-            for (const ActionRow& row : kActionRows) {
-                EXPECT_EQ((std::vector<std::string>{"Quarantine file", "Discard file", "Pass file on"}),
-                          Entries(hAdvanced, row.id))
-                    << row.label;
-                int shown = stored[row.slot] == 1 || stored[row.slot] == 2 ? stored[row.slot] : 0;
-                EXPECT_EQ(shown, Selection(hAdvanced, row.id)) << row.label;
-                SelectEntry(hAdvanced, row.id, 2 - shown);
-            }
-            close.close(hAdvanced);
-            EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hAdvanced); }));
-            Click(hDialog, IDC_CONFIG_CANCEL);
-        }));
+                      HWND hAdvanced = OpenAdvanced(hDialog);
+                      ASSERT_NE(nullptr, hAdvanced);
+                      for (const ActionRow& row : kActionRows) {
+                          EXPECT_EQ((std::vector<std::string>{"Quarantine file", "Discard file", "Pass file on"}),
+                                    Entries(hAdvanced, row.id))
+                              << row.label;
+                          int shown = stored[row.slot] == 1 || stored[row.slot] == 2 ? stored[row.slot] : 0;
+                          EXPECT_EQ(shown, Selection(hAdvanced, row.id)) << row.label;
+                          SelectEntry(hAdvanced, row.id, 2 - shown);
+                      }
+                      close.close(hAdvanced);
+                      EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hAdvanced); }));
+                      Click(hDialog, IDC_CONFIG_CANCEL);
+                  }));
         EXPECT_EQ(std::vector<int>(stored, stored + 13), std::vector<int>(actions, actions + 13));
     }
 }
@@ -225,33 +228,33 @@ TEST_F(ConfigPageTest, AdvancedDialogOkStoresEveryRowAtOnceWhateverTheConfigurat
     std::copy(stored, stored + 13, actions);
     std::vector<int> expected(stored, stored + 13);
     EXPECT_EQ(DSA_ERROR_CANCELLED, ShowConfiguration([&](HWND hDialog) {
-        HWND hAdvanced = OpenAdvanced(hDialog);
-        ASSERT_NE(nullptr, hAdvanced);
-        int n = 0;
-        for (const ActionRow& row : kActionRows) {
-            int choice = ++n % 3;
-            SelectEntry(hAdvanced, row.id, choice);
-            expected[static_cast<size_t>(row.slot)] = choice;
-        }
-        Click(hAdvanced, IDC_ADVANCED_OK);
-        EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hAdvanced); }));
-        EXPECT_EQ(expected, std::vector<int>(actions, actions + 13)) << "stored when confirmed";
-        Click(hDialog, IDC_CONFIG_CANCEL);
-    }));
+                  HWND hAdvanced = OpenAdvanced(hDialog);
+                  ASSERT_NE(nullptr, hAdvanced);
+                  int n = 0;
+                  for (const ActionRow& row : kActionRows) {
+                      int choice = ++n % 3;
+                      SelectEntry(hAdvanced, row.id, choice);
+                      expected[static_cast<size_t>(row.slot)] = choice;
+                  }
+                  Click(hAdvanced, IDC_ADVANCED_OK);
+                  EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hAdvanced); }));
+                  EXPECT_EQ(expected, std::vector<int>(actions, actions + 13)) << "stored when confirmed";
+                  Click(hDialog, IDC_CONFIG_CANCEL);
+              }));
     // The mode (slot 0) was the page's to store, and the page was not applied.
     EXPECT_EQ(expected, std::vector<int>(actions, actions + 13));
 
     // Changing only "Skipped" changes only its slot (12), and Enter confirms.
     const std::vector<int> before(actions, actions + 13);
     EXPECT_EQ(DSA_OK, ShowConfiguration([&](HWND hDialog) {
-        HWND hAdvanced = OpenAdvanced(hDialog);
-        ASSERT_NE(nullptr, hAdvanced);
-        SelectEntry(hAdvanced, IDC_ACTION_SKIPPED, 0);
-        gui::FocusControl(::GetDlgItem(hAdvanced, IDC_ACTION_CLEANED));
-        gui::PressKeys({}, VK_RETURN, [&] { return !::IsWindow(hAdvanced); });
-        EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hAdvanced); }));
-        Click(hDialog, IDC_CONFIG_OK);
-    }));
+                  HWND hAdvanced = OpenAdvanced(hDialog);
+                  ASSERT_NE(nullptr, hAdvanced);
+                  SelectEntry(hAdvanced, IDC_ACTION_SKIPPED, 0);
+                  gui::FocusControl(::GetDlgItem(hAdvanced, IDC_ACTION_CLEANED));
+                  gui::PressKeys({}, VK_RETURN, [&] { return !::IsWindow(hAdvanced); });
+                  EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hAdvanced); }));
+                  Click(hDialog, IDC_CONFIG_OK);
+              }));
     std::vector<int> skippedOnly = before;
     skippedOnly[ACT_SKIPPED] = 0;
     skippedOnly[ACT_MODE] = VIRAL_CUSTOM;  // the page, shown with "Custom" chosen

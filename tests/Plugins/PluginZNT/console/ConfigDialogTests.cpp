@@ -5,7 +5,7 @@
 #include "ConfigDialogDriver.h"
 #include "ConfigTestSupport.h"
 #include "GuiDriver.h"
-#include "Plugins/PluginZNT/HostCodes.h"
+#include "sdk/host/HostCodes.h"
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/res/resource.h"
 
@@ -135,5 +135,6 @@ TEST_F(ConfigDialogTest, InfoTextsFollowTheEngineReport) {
     }
     // A version the service never refreshed.
     theApp.m_strEngineVersion = "Unknown";
-    ShowConfiguration([&](HWND hDialog) { EXPECT_STREQ("Unknown", Text(PageWith(hDialog, IDC_INFO_VERSION), IDC_INFO_VERSION)); });
+    ShowConfiguration(
+        [&](HWND hDialog) { EXPECT_STREQ("Unknown", Text(PageWith(hDialog, IDC_INFO_VERSION), IDC_INFO_VERSION)); });
 }
