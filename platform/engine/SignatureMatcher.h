@@ -8,17 +8,24 @@
 #include <utility>
 #include <vector>
 
-// An Aho-Corasick automaton. States are numbered breadth first, so that the children of a
-// state are consecutive and sorted by byte: a state finds its child through a 256-bit map
-// when it is shallow or has many children, by a short scan otherwise. The root holds its 256
-// transitions resolved. Each failure step is paid for by an earlier forward step, so a byte
-// costs amortised constant time whatever the number of patterns; the small records keep the
-// shallow states, where the scan of ordinary data spends its time, in the fastest cache.
+#include "platform/engine/PrefixFilter.h"
+
+// An Aho-Corasick automaton, lean enough for bases of long signatures: states are numbered in
+// depth-first order, so that a state's first child is the next state and a chain of single
+// children, most of a long signature, costs one word and one byte a state. Further children
+// live in a hashed edge table, the root's 256 transitions in a row of their own. Each failure
+// step is paid for by an earlier forward step, so a byte costs amortised constant time
+// whatever the number of patterns.
+//
+// Where the automaton stands shallower than the filter's key, no occurrence in progress began
+// before the key's length back; the filter then skips the positions where no pattern starts,
+// and the automaton restarts at the root on the first one that may. That restart loses no
+// occurrence, so the first to end and, of those ending together, the lowest index still win.
 class CSignatureMatcher {
 public:
     static constexpr int kNoMatch = -1;
 
-    CSignatureMatcher();
+    CSignatureMatcher() = default;
     explicit CSignatureMatcher(const std::vector<std::string>& patterns);
 
     // Feeds the bytes from state on and returns the index of the first pattern whose
@@ -27,24 +34,39 @@ public:
     int Feed(uint32_t& state, const BYTE* pData, size_t cbData) const;
 
 private:
-    struct State {
-        uint32_t nFail = 0;
-        uint32_t nFirstChild = 0;
-        uint16_t nChildren = 0;
-        int32_t nMap = -1;          // index of the child map, or -1: scan the child bytes
-        int32_t nMatch = kNoMatch;  // lowest pattern ending here or at a failure successor
-    };
-    struct ChildMap {
-        uint32_t bits[8];
-        uint8_t before[8];  // children in the words before each word
+    // A state's word: its failure link below the flags.
+    static constexpr uint32_t kFirstChild = 1u << 31;    // the next state is its child
+    static constexpr uint32_t kMoreChildren = 1u << 30;  // children in the edge table
+    static constexpr uint32_t kOutput = 1u << 29;        // a pattern ends here or down the failure links
+    static constexpr uint32_t kShallow = 1u << 28;       // shallower than the filter's key
+    static constexpr uint32_t kLinkMask = kShallow - 1;
+
+    struct Edge {
+        uint32_t nFrom = 0;  // 0, the root, marks a free slot: its edges are in m_root
+        uint32_t nTo = 0;
+        BYTE c = 0;
     };
 
-    int32_t AddMap(const std::vector<std::pair<BYTE, uint32_t>>& children);
+    // The states a pattern adds below the one its prefix ends in, numbered consecutively.
+    struct Branch {
+        uint32_t nFirstState;
+        uint32_t nParent;
+        uint32_t nFirstDepth;
+        uint32_t nLastDepth;
+    };
+
+    std::vector<Branch> BuildTrie(const std::vector<std::string>& patterns, const std::vector<uint32_t>& order,
+                                  const std::vector<uint32_t>& prefix, size_t nKeyBytes);
+    void LinkFailures(std::vector<Branch>& branches);
+    size_t EdgeSlot(uint32_t nFrom, BYTE c) const;
+    void AddEdge(uint32_t nFrom, BYTE c, uint32_t nTo);
     uint32_t Step(uint32_t s, BYTE c) const;
-    uint32_t Child(const State& st, BYTE c) const;
+    int Lowest(uint32_t s) const;
 
-    std::vector<State> m_states;
+    std::vector<uint32_t> m_words;
     std::vector<BYTE> m_byte;  // the byte that leads into each state
-    std::vector<ChildMap> m_maps;
-    uint32_t m_root[256] = {};  // the root's resolved transitions
+    std::vector<Edge> m_edges;
+    std::vector<std::pair<uint32_t, int32_t>> m_ends;  // state and lowest pattern ending there, by state
+    uint32_t m_root[256] = {};
+    CPrefixFilter m_filter;
 };

@@ -1,0 +1,117 @@
+#include "platform/engine/PrefixFilter.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// Bits of the bitmap per pattern, and the bitmap's largest size (2^23 bits, 1 MB).
+constexpr size_t kBitsPerPattern = 32;
+constexpr unsigned kMaxBitsLog2 = 23;
+// A first check of the byte pair pays while few positions pass it; beyond that, its branch
+// costs more than the probe it saves.
+constexpr size_t kMaxPairs = 1024;
+
+uint32_t Load32(const BYTE* p) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+}  // namespace
+
+CPrefixFilter::CPrefixFilter(const std::vector<std::string>& patterns, size_t nKeyBytes)
+    : m_nKeyBytes(nKeyBytes), m_keyMask(nKeyBytes >= 4 ? 0xFFFFFFFFu : (1u << (8 * nKeyBytes)) - 1) {
+    unsigned nBitsLog2 = 5, nKeysLog2 = 1;
+    while (nBitsLog2 < kMaxBitsLog2 && (size_t(1) << nBitsLog2) < kBitsPerPattern * patterns.size()) ++nBitsLog2;
+    while ((size_t(1) << nKeysLog2) < 2 * patterns.size()) ++nKeysLog2;
+    m_nShift = 32 - nBitsLog2;
+    m_nKeyShift = 32 - nKeysLog2;
+    m_bits.assign((size_t(1) << nBitsLog2) / 32, 0);
+    m_keys.assign(size_t(1) << nKeysLog2, 0);
+    m_pairs.assign(65536 / 32, 0);
+    for (const std::string& pattern : patterns) {
+        if (pattern.empty()) continue;
+        BYTE bytes[kMaxKeyBytes] = {};
+        std::memcpy(bytes, pattern.data(), m_nKeyBytes);
+        const uint32_t key = Key(bytes), h = Hash(key) >> m_nShift;
+        Set(m_bits, h);
+        for (uint32_t next = 0; next < 256; ++next)
+            if (m_nKeyBytes == 1 || next == bytes[1]) Set(m_pairs, bytes[0] | next << 8);
+        if (key == 0)
+            m_bZeroKey = true;
+        else
+            m_keys[KeySlot(key)] = key;
+        std::pair<BYTE, BYTE> lead(bytes[0], m_nKeyBytes > 1 ? bytes[1] : 0);
+        if (m_leads.size() <= kMaxLeads && std::find(m_leads.begin(), m_leads.end(), lead) == m_leads.end())
+            m_leads.push_back(lead);
+    }
+    if (m_leads.size() > kMaxLeads) m_leads.clear();
+    size_t nPairs = 0;
+    for (uint32_t word : m_pairs) nPairs += static_cast<size_t>(__builtin_popcount(word));
+    if (nPairs > kMaxPairs) m_pairs.clear();
+}
+
+uint32_t CPrefixFilter::Key(const BYTE* p) const { return Load32(p) & m_keyMask; }
+
+// The slot holding the key, or the free slot where it would go.
+size_t CPrefixFilter::KeySlot(uint32_t key) const {
+    const size_t nMask = m_keys.size() - 1;
+    for (size_t i = Hash(key) >> m_nKeyShift;; i = (i + 1) & nMask)
+        if (m_keys[i] == key || m_keys[i] == 0) return i;
+}
+
+bool CPrefixFilter::Test(const BYTE* p) const {
+    if (!Probe(p)) return false;
+    const uint32_t key = Key(p);
+    return key == 0 ? m_bZeroKey : m_keys[KeySlot(key)] == key;
+}
+
+const BYTE* CPrefixFilter::Find(const BYTE* pFrom, const BYTE* pEnd) const {
+    if (pEnd - pFrom < static_cast<ptrdiff_t>(kMaxKeyBytes)) return nullptr;
+    const BYTE* p = m_leads.empty() ? pFrom : FindByLeads(pFrom, pEnd);
+    const BYTE* const pLast = pEnd - kMaxKeyBytes;
+    if (!m_pairs.empty()) {
+        for (; p <= pLast; ++p)
+            if (Has(m_pairs, p[0] | p[1] << 8) && Test(p)) return p;
+    }
+    // Four probes a branch: most groups of four pass none.
+    for (; pLast - p >= 3; p += 4) {
+        if (!(Probe(p) | Probe(p + 1) | Probe(p + 2) | Probe(p + 3))) continue;
+        for (int i = 0; i < 4; ++i)
+            if (Test(p + i)) return p + i;
+    }
+    for (; p <= pLast; ++p)
+        if (Test(p)) return p;
+    return nullptr;
+}
+
+// Returns the first position that passes the leading bytes and the probe, or the first
+// position of the tail too short for a 16-byte block.
+const BYTE* CPrefixFilter::FindByLeads(const BYTE* pFrom, const BYTE* pEnd) const {
+    __m128i first[kMaxLeads], second[kMaxLeads];
+    for (size_t i = 0; i < m_leads.size(); ++i) {
+        first[i] = _mm_set1_epi8(static_cast<char>(m_leads[i].first));
+        second[i] = _mm_set1_epi8(static_cast<char>(m_leads[i].second));
+    }
+    const bool bPairs = m_nKeyBytes > 1;
+    const BYTE* p = pFrom;
+    // A block probes positions p to p + 15, which read up to p + 18.
+    for (; pEnd - p >= 16 + static_cast<ptrdiff_t>(kMaxKeyBytes) - 1; p += 16) {
+        __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        __m128i hits = _mm_setzero_si128();
+        for (size_t i = 0; i < m_leads.size(); ++i) {
+            __m128i hit = _mm_cmpeq_epi8(v0, first[i]);
+            if (bPairs) hit = _mm_and_si128(hit, _mm_cmpeq_epi8(v1, second[i]));
+            hits = _mm_or_si128(hits, hit);
+        }
+        for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0; mask &= mask - 1)
+            if (Test(p + __builtin_ctz(mask))) return p + __builtin_ctz(mask);
+    }
+    return p;
+}
