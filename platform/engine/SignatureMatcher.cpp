@@ -1,8 +1,10 @@
 #include "platform/engine/SignatureMatcher.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <new>
+#include <stdexcept>
 #include <string_view>
 
 namespace {
@@ -47,42 +49,52 @@ CSignatureMatcher::CSignatureMatcher(const std::vector<std::string>& patterns) {
     LinkFailures(branches);
 }
 
+// The states shallower than kDenseDepth come first, so that the ones nearly every failure
+// link and scan step meets lie together; they find their children through the edge table.
+// Deeper states follow in depth-first order, each first child right after its parent.
 std::vector<CSignatureMatcher::Branch> CSignatureMatcher::BuildTrie(const std::vector<std::string>& patterns,
-                                                 const std::vector<uint32_t>& order,
-                                                 const std::vector<uint32_t>& prefix, size_t nKeyBytes) {
-    // A pattern's first new state is an extra child unless its parent is the last state built.
-    size_t nStates = 1, nEdges = 0, nDepth = 0;
+                                                                    const std::vector<uint32_t>& order,
+                                                                    const std::vector<uint32_t>& prefix, size_t nKeyBytes) {
+    constexpr uint32_t kDenseDepth = 4;
+    size_t nStates = 1, nDense = 1, nDepth = 0;
     for (size_t k = 0; k < order.size(); ++k) {
-        const size_t nLength = patterns[order[k]].size();
+        const size_t nLength = patterns[order[k]].size(), nDenseEnd = std::min<size_t>(nLength, kDenseDepth - 1);
         nDepth = std::max(nDepth, nLength);
         nStates += nLength - prefix[k];
-        if (prefix[k] > 0 && prefix[k] < nLength && prefix[k] < patterns[order[k - 1]].size()) ++nEdges;
+        if (nDenseEnd > prefix[k]) nDense += nDenseEnd - prefix[k];
     }
     if (nStates > kLinkMask) throw std::bad_alloc();
     m_words.assign(nStates, 0);
     m_byte.assign(nStates, 0);
+    // At most every dense state and one state a pattern are reached through the table.
     size_t nSlots = 1;
-    while (nSlots < 2 * nEdges) nSlots <<= 1;
-    if (nEdges) m_edges.assign(nSlots, Edge{});
-    m_words[0] = kShallow;
+    while (nSlots < 2 * (nDense + order.size())) nSlots <<= 1;
+    m_edges.assign(nSlots, Edge{});
+    m_edgeBits.assign(nSlots / 4, 0);  // 16 bits an edge at most
+    m_nEdgeBitsShift = 32 - __builtin_ctz(nSlots * 8);
+    m_second.assign(256 * 256, 0);
+    m_words[0] = kShallow | kLinked;
     std::vector<Branch> branches;
     std::vector<uint32_t> path(nDepth + 1, 0);  // the states of the pattern before
-    uint32_t nNext = 1;
+    uint32_t nNextDense = 1, nNextDeep = static_cast<uint32_t>(nDense);
     for (size_t k = 0; k < order.size(); ++k) {
         const std::string& pattern = patterns[order[k]];
         const uint32_t nLength = static_cast<uint32_t>(pattern.size());
-        if (prefix[k] < nLength) branches.push_back({nNext, path[prefix[k]], prefix[k] + 1, nLength});
         for (uint32_t d = prefix[k] + 1; d <= nLength; ++d) {
-            const uint32_t t = nNext++, nParent = path[d - 1];
+            const uint32_t t = d < kDenseDepth ? nNextDense++ : nNextDeep++, nParent = path[d - 1];
             const BYTE c = static_cast<BYTE>(pattern[d - 1]);
             m_byte[t] = c;
             if (nParent == 0)
                 m_root[c] = t;
-            else if (nParent == t - 1)
+            else if (d == 2)
+                m_second[m_byte[nParent] << 8 | c] = t;
+            else if (d > kDenseDepth && nParent == t - 1)
                 m_words[nParent] |= kFirstChild;
             else
                 AddEdge(nParent, c, t);
             if (d < nKeyBytes) m_words[t] |= kShallow;
+            if (d == prefix[k] + 1 || d == kDenseDepth)
+                branches.push_back({t, nParent, d, d < kDenseDepth ? std::min(nLength, kDenseDepth - 1) : nLength});
             path[d] = t;
         }
         const uint32_t nEnd = path[nLength];
@@ -91,28 +103,74 @@ std::vector<CSignatureMatcher::Branch> CSignatureMatcher::BuildTrie(const std::v
             m_ends.emplace_back(nEnd, static_cast<int32_t>(order[k]));
         }
     }
+    std::sort(m_ends.begin(), m_ends.end());
     return branches;
 }
 
 // A state's failure link is found through shallower states only, so the states are linked
-// depth by depth; a branch takes part from its first depth to its last.
-void CSignatureMatcher::LinkFailures(std::vector<Branch>& branches) {
+// depth by depth. Across all branches at once, though, each depth touches every branch's
+// memory; so only the shallow depths, where nearly all failure links of ordinary signatures
+// end, go that way. Then the branches are linked in groups small enough for the cache, and a
+// branch whose failure path meets a state not linked yet waits for a last pass over all that
+// waited, which can meet none.
+void CSignatureMatcher::LinkFailures(std::vector<Branch> branches) {
+    constexpr uint32_t kShallowDepth = 8;
+    constexpr uint32_t kGroupStates = 1u << 15;
+    std::vector<Branch> rest = LinkByDepth(std::move(branches), kShallowDepth), waiting;
+    std::sort(rest.begin(), rest.end(), [](const Branch& a, const Branch& b) { return a.nFirstState < b.nFirstState; });
+    for (size_t k = 0; k < rest.size();) {
+        size_t nEnd = k;
+        while (nEnd < rest.size() && rest[nEnd].nFirstState - rest[k].nFirstState < kGroupStates) ++nEnd;
+        std::vector<Branch> left = LinkByDepth(std::vector<Branch>(rest.begin() + k, rest.begin() + nEnd), UINT32_MAX);
+        waiting.insert(waiting.end(), left.begin(), left.end());
+        k = nEnd;
+    }
+    if (!LinkByDepth(std::move(waiting), UINT32_MAX).empty()) throw std::logic_error("unlinked automaton states");
+}
+
+// Links the branches' states depth by depth, up to nMaxDepth; returns each branch that goes
+// deeper or meets a state not linked yet, from its next state on.
+std::vector<CSignatureMatcher::Branch> CSignatureMatcher::LinkByDepth(std::vector<Branch> branches, uint32_t nMaxDepth) {
     std::stable_sort(branches.begin(), branches.end(),
                      [](const Branch& a, const Branch& b) { return a.nFirstDepth < b.nFirstDepth; });
-    std::vector<Branch> active;
-    size_t nNextBranch = 0;
-    for (uint32_t d = 1; nNextBranch < branches.size() || !active.empty(); ++d) {
-        while (nNextBranch < branches.size() && branches[nNextBranch].nFirstDepth == d)
-            active.push_back(branches[nNextBranch++]);
-        for (const Branch& b : active) {
-            const uint32_t t = b.nFirstState + (d - b.nFirstDepth);
-            const uint32_t nParent = d == b.nFirstDepth ? b.nParent : t - 1;
-            const uint32_t nFail = nParent == 0 ? 0 : Step(m_words[nParent] & kLinkMask, m_byte[t]);
-            m_words[t] |= nFail | (m_words[nFail] & kOutput);
+    std::vector<Branch> active, rest;
+    size_t nNext = 0;
+    for (uint32_t d = branches.empty() ? 0 : branches[0].nFirstDepth; nNext < branches.size() || !active.empty(); ++d) {
+        if (d > nMaxDepth) {
+            rest.insert(rest.end(), active.begin(), active.end());
+            rest.insert(rest.end(), branches.begin() + nNext, branches.end());
+            break;
         }
-        active.erase(std::remove_if(active.begin(), active.end(), [d](const Branch& b) { return b.nLastDepth == d; }),
-                     active.end());
+        while (nNext < branches.size() && branches[nNext].nFirstDepth == d) active.push_back(branches[nNext++]);
+        size_t nKept = 0;
+        for (size_t i = 0; i < active.size(); ++i) {
+            Branch b = active[i];
+            if (!Link(b.nFirstState, b.nParent)) {
+                rest.push_back(b);
+            } else if (b.nFirstDepth < b.nLastDepth) {
+                active[nKept++] = {b.nFirstState + 1, b.nFirstState, b.nFirstDepth + 1, b.nLastDepth};
+            }
+        }
+        active.resize(nKept);
     }
+    return rest;
+}
+
+// Sets the state's failure link and output, or returns false when a state on the way is not
+// linked yet. Every linked state links to a linked one, so only the target needs a look.
+bool CSignatureMatcher::Link(uint32_t t, uint32_t nParent) {
+    if (!(m_words[nParent] & kLinked)) return false;
+    uint32_t nFail = 0;
+    if (nParent != 0) {
+        const BYTE c = m_byte[t];
+        uint32_t s = m_words[nParent] & kLinkMask;
+        for (; s != 0; s = m_words[s] & kLinkMask)
+            if ((nFail = Child(s, c)) != 0) break;
+        if (s == 0) nFail = m_root[c];
+        if (!(m_words[nFail] & kLinked)) return false;
+    }
+    m_words[t] |= kLinked | nFail | (m_words[nFail] & kOutput);
+    return true;
 }
 
 // The slot holding the edge, or the free slot where it would go.
@@ -125,6 +183,8 @@ size_t CSignatureMatcher::EdgeSlot(uint32_t nFrom, BYTE c) const {
 }
 
 void CSignatureMatcher::AddEdge(uint32_t nFrom, BYTE c, uint32_t nTo) {
+    const uint32_t nBit = EdgeHash(nFrom, c) >> m_nEdgeBitsShift;
+    m_edgeBits[nBit >> 5] |= 1u << (nBit & 31);
     Edge& e = m_edges[EdgeSlot(nFrom, c)];
     e.nFrom = nFrom;
     e.nTo = nTo;
@@ -132,15 +192,22 @@ void CSignatureMatcher::AddEdge(uint32_t nFrom, BYTE c, uint32_t nTo) {
     m_words[nFrom] |= kMoreChildren;
 }
 
-uint32_t CSignatureMatcher::Step(uint32_t s, BYTE c) const {
-    for (; s != 0; s = m_words[s] & kLinkMask) {
-        const uint32_t w = m_words[s];
-        if ((w & kFirstChild) && m_byte[s + 1] == c) return s + 1;
-        if (w & kMoreChildren) {
-            const Edge& e = m_edges[EdgeSlot(s, c)];
-            if (e.nFrom != 0) return e.nTo;
-        }
+// The root, number 0, is no state's child, so 0 means "no child".
+uint32_t CSignatureMatcher::Child(uint32_t s, BYTE c) const {
+    const uint32_t w = m_words[s];
+    if ((w & kFirstChild) && m_byte[s + 1] == c) return s + 1;
+    if (w & kMoreChildren) {
+        const uint32_t nBit = EdgeHash(s, c) >> m_nEdgeBitsShift;
+        if (!(m_edgeBits[nBit >> 5] >> (nBit & 31) & 1)) return 0;
+        const Edge& e = m_edges[EdgeSlot(s, c)];
+        if (e.nFrom != 0) return e.nTo;
     }
+    return m_root[m_byte[s]] == s ? m_second[m_byte[s] << 8 | c] : 0;
+}
+
+uint32_t CSignatureMatcher::Step(uint32_t s, BYTE c) const {
+    for (; s != 0; s = m_words[s] & kLinkMask)
+        if (uint32_t t = Child(s, c)) return t;
     return m_root[c];
 }
 
