@@ -10,7 +10,7 @@
 namespace {
 
 // Bits of the bitmap per pattern, and the bitmap's largest size (2^23 bits, 1 MB).
-constexpr size_t kBitsPerPattern = 32;
+constexpr size_t kBitsPerPattern = 64;
 constexpr unsigned kMaxBitsLog2 = 23;
 // A first check of the byte pair pays while few positions pass it; beyond that, its branch
 // costs more than the probe it saves.
@@ -65,8 +65,7 @@ size_t CPrefixFilter::KeySlot(uint32_t key) const {
         if (m_keys[i] == key || m_keys[i] == 0) return i;
 }
 
-bool CPrefixFilter::Test(const BYTE* p) const {
-    if (!Probe(p)) return false;
+bool CPrefixFilter::IsKey(const BYTE* p) const {
     const uint32_t key = Key(p);
     return key == 0 ? m_bZeroKey : m_keys[KeySlot(key)] == key;
 }
@@ -79,11 +78,19 @@ const BYTE* CPrefixFilter::Find(const BYTE* pFrom, const BYTE* pEnd) const {
         for (; p <= pLast; ++p)
             if (Has(m_pairs, p[0] | p[1] << 8) && Test(p)) return p;
     }
-    // Four probes a branch: most groups of four pass none.
+    // Four positions a round, with the filter's fields in registers; nearly every probe fails.
+    const uint32_t* const pBits = m_bits.data();
+    const uint32_t keyMask = m_keyMask;
+    const unsigned nShift = m_nShift;
+    auto probe = [pBits, keyMask, nShift](const BYTE* q) {
+        const uint32_t h = Hash(Load32(q) & keyMask) >> nShift;
+        return __builtin_expect(pBits[h >> 5] >> (h & 31) & 1, 0);
+    };
     for (; pLast - p >= 3; p += 4) {
-        if (!(Probe(p) | Probe(p + 1) | Probe(p + 2) | Probe(p + 3))) continue;
-        for (int i = 0; i < 4; ++i)
-            if (Test(p + i)) return p + i;
+        if (probe(p) && IsKey(p)) return p;
+        if (probe(p + 1) && IsKey(p + 1)) return p + 1;
+        if (probe(p + 2) && IsKey(p + 2)) return p + 2;
+        if (probe(p + 3) && IsKey(p + 3)) return p + 3;
     }
     for (; p <= pLast; ++p)
         if (Test(p)) return p;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-// Holds the first KeyBytes() bytes of every pattern as bits of a hashed bitmap, about 32 bits
+// Holds the first KeyBytes() bytes of every pattern as bits of a hashed bitmap, about 64 bits
 // a pattern, so that nearly every position of ordinary data fails one probe; a position that
 // passes is looked up among the keys themselves. With few distinct leading byte pairs, an SSE2
 // compare of 16 positions at once comes before the probe.
@@ -30,18 +30,16 @@ private:
 
     uint32_t Key(const BYTE* p) const;
     static uint32_t Hash(uint32_t key) { return key * 0x9E3779B1u; }
+    static uint32_t Has(const std::vector<uint32_t>& bits, uint32_t h) { return bits[h >> 5] >> (h & 31) & 1; }
+    static void Set(std::vector<uint32_t>& bits, uint32_t h) { bits[h >> 5] |= 1u << (h & 31); }
     size_t KeySlot(uint32_t key) const;
     // The bitmap's answer: false when no key starts at p.
     uint32_t Probe(const BYTE* p) const { return Has(m_bits, Hash(Key(p)) >> m_nShift); }
-    bool Test(const BYTE* p) const;
+    bool IsKey(const BYTE* p) const;
+    bool Test(const BYTE* p) const { return Probe(p) && IsKey(p); }
     const BYTE* FindByLeads(const BYTE* pFrom, const BYTE* pEnd) const;
 
-    static uint32_t Has(const std::vector<uint32_t>& bits, uint32_t h) { return bits[h >> 5] >> (h & 31) & 1; }
-    static void Set(std::vector<uint32_t>& bits, uint32_t h) { bits[h >> 5] |= 1u << (h & 31); }
-
     size_t m_nKeyBytes = 0;
-    // Every first byte pair of a pattern, one bit each; empty when too many pairs would pass.
-    std::vector<uint32_t> m_pairs;
     uint32_t m_keyMask = 0;
     unsigned m_nShift = 32;
     std::vector<uint32_t> m_bits;
@@ -49,6 +47,8 @@ private:
     std::vector<uint32_t> m_keys;
     unsigned m_nKeyShift = 32;
     bool m_bZeroKey = false;
+    // Every first byte pair of a pattern, one bit each; empty when too many pairs would pass.
+    std::vector<uint32_t> m_pairs;
     // The distinct first bytes (one-byte keys) or first byte pairs, when few enough to compare.
     std::vector<std::pair<BYTE, BYTE>> m_leads;
 };

@@ -130,11 +130,12 @@ bool PrintScanSpeeds(CEngineLibrary& engine, std::mt19937& rng) {
     return true;
 }
 
-// Runs before the scans, so that the process's peak is the loads' own.
-bool PrintLoads(CEngineLibrary& engine, std::mt19937& rng) {
+// Runs before the scans, so that the process's peak is the loads' own. A load that fails is
+// reported in its row.
+void PrintLoads(CEngineLibrary& engine, std::mt19937& rng) {
     std::printf("loading bases files of %u MB of %u-byte signatures, median of %d loads\n",
                 unsigned(kBasesFileBytes >> 20), unsigned(kLongPatternBytes), kLoads);
-    std::printf("%6s %11s %11s %8s %10s %10s %12s\n", "files", "signatures", "pattern MB", "load s", "memory MB",
+    std::printf("%6s %11s %11s %8s %10s %10s %12s\n", "files", "signatures", "pattern MB", "load s", "engine MB",
                 "peak MB", "per pattern");
     for (size_t nFiles : {size_t(1), size_t(3)}) {
         CScratchFolder folder;
@@ -144,26 +145,25 @@ bool PrintLoads(CEngineLibrary& engine, std::mt19937& rng) {
             folder.Write("long" + std::to_string(i) + ".znb", LongSignatureBases(rng, i, n));
             nSignatures += n;
         }
+        const double dPattern = double(nSignatures * kLongPatternBytes);
+        std::printf("%6u %11u %11.1f", unsigned(nFiles), unsigned(nSignatures), dPattern / kMegabyte);
         std::vector<double> loads;
         size_t cbMemory = 0, cbPeak = 0;
-        for (int i = 0; i < kLoads; ++i) {
+        HRESULT hr = S_OK;
+        for (int i = 0; i < kLoads && hr == S_OK; ++i) {
             size_t cbBefore = PrivateBytes();
-            HRESULT hr = E_FAIL;
             loads.push_back(Seconds([&] { hr = engine.Initialise(folder.Path()); }));
             size_t cbPeakNow = 0;
             cbMemory = PrivateBytes(&cbPeakNow) - cbBefore;
             cbPeak = std::max(cbPeak, cbPeakNow - cbBefore);
             engine.Deinitialise();
-            if (hr != S_OK) {
-                std::fprintf(stderr, "the engine failed to load %u files: 0x%08lX\n", unsigned(nFiles), hr);
-                return false;
-            }
         }
-        const double dPattern = double(nSignatures * kLongPatternBytes);
-        std::printf("%6u %11u %11.1f %8.3f %10.1f %10.1f %11.1fx\n", unsigned(nFiles), unsigned(nSignatures),
-                    dPattern / kMegabyte, Median(loads), cbMemory / kMegabyte, cbPeak / kMegabyte, cbMemory / dPattern);
+        if (hr != S_OK)
+            std::printf(" %8.3f   failed: 0x%08lX\n", loads.back(), hr);
+        else
+            std::printf(" %8.3f %10.1f %10.1f %11.1fx\n", Median(loads), cbMemory / kMegabyte, cbPeak / kMegabyte,
+                        cbMemory / dPattern);
     }
-    return true;
 }
 
 }  // namespace
@@ -175,7 +175,7 @@ int main() {
         return 1;
     }
     std::mt19937 rng(20240115);
-    if (!PrintLoads(engine, rng)) return 1;
+    PrintLoads(engine, rng);
     std::printf("\n");
     return PrintScanSpeeds(engine, rng) ? 0 : 1;
 }
