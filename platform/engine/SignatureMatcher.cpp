@@ -1,11 +1,10 @@
 #include "platform/engine/SignatureMatcher.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstddef>
 #include <new>
 #include <stdexcept>
-#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -46,7 +45,7 @@ CSignatureMatcher::CSignatureMatcher(const std::vector<std::string>& patterns) {
     for (uint32_t i : order) nKeyBytes = std::min(nKeyBytes, patterns[i].size());
     m_filter = CPrefixFilter(patterns, nKeyBytes);
     std::vector<Branch> branches = BuildTrie(patterns, order, prefix, nKeyBytes);
-    LinkFailures(branches);
+    LinkFailures(std::move(branches));
 }
 
 // The states shallower than kDenseDepth come first, so that the ones nearly every failure

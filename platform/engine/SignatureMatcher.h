@@ -10,13 +10,14 @@
 
 #include "platform/engine/PrefixFilter.h"
 
-// An Aho-Corasick automaton, lean enough for bases of long signatures: states are numbered in
-// depth-first order, so that a state's first child is the next state and a chain of single
-// children, most of a long signature, costs one word and one byte a state. Further children
-// live in a hashed edge table, the root's 256 transitions in a row of their own and those of
-// its children in a table by two bytes. Each failure
-// step is paid for by an earlier forward step, so a byte costs amortised constant time
-// whatever the number of patterns.
+// An Aho-Corasick automaton, lean enough for bases of long signatures: each state costs one
+// word (failure link and flags) and one byte. The states of the first three levels come
+// first; the deeper ones are numbered in depth-first order, so that a state's first child is
+// the next state and a chain of single children, most of a long signature, needs no pointer.
+// Further children live in a hashed edge table, the root's transitions in a row of their own
+// and those of its children in a table by two bytes. Each failure step is paid for by an
+// earlier forward step, so a byte costs amortised constant time whatever the number of
+// patterns.
 //
 // Where the automaton stands shallower than the filter's key, no occurrence in progress began
 // before the key's length back; the filter then skips the positions where no pattern starts,

@@ -81,6 +81,23 @@ TEST(SignatureMatcher, FirstEndingThenFirstListed) {
     }
 }
 
+// A deep state whose failure link leads far ahead in the automaton, past 40,000 states of
+// other signatures: the output found down that link must still be seen.
+TEST(SignatureMatcher, AFailureLinkFarAheadKeepsItsOutput) {
+    std::mt19937 rng(3);
+    const std::string tail = "cdefghijklmnopqrstuvwx";
+    Patterns patterns = {"a" + tail, tail + "z", tail.substr(5, 5)};  // the last ends inside the first
+    for (int i = 0; i < 40; ++i) {
+        std::string filler(1000, 'b');
+        for (size_t k = 1; k < filler.size(); ++k) filler[k] = static_cast<char>('0' + rng() % 10);
+        patterns.push_back(filler);
+    }
+    const std::string data = "a" + tail.substr(0, 10) + "#";
+    ASSERT_EQ(NaiveFirstMatch(patterns, data), 2);
+    CSignatureMatcher matcher(patterns);
+    EXPECT_EQ(FeedInPieces(matcher, data, {data.size()}), 2);
+}
+
 TEST(SignatureMatcher, NoPatternsFindNothing) {
     for (const Patterns& patterns : {Patterns{}, Patterns{""}}) {
         CSignatureMatcher matcher(patterns);
