@@ -135,7 +135,7 @@ bool PrintScanSpeeds(CEngineLibrary& engine, std::mt19937& rng) {
 void PrintLoads(CEngineLibrary& engine, std::mt19937& rng) {
     std::printf("loading bases files of %u MB of %u-byte signatures, median of %d loads\n",
                 unsigned(kBasesFileBytes >> 20), unsigned(kLongPatternBytes), kLoads);
-    std::printf("%6s %11s %11s %8s %10s %10s %12s\n", "files", "signatures", "pattern MB", "load s", "engine MB",
+    std::printf("%6s %11s %11s %8s %10s %10s %12s\n", "files", "signatures", "pattern MB", "load s", "bases MB",
                 "peak MB", "per pattern");
     for (size_t nFiles : {size_t(1), size_t(3)}) {
         CScratchFolder folder;
@@ -147,17 +147,21 @@ void PrintLoads(CEngineLibrary& engine, std::mt19937& rng) {
         }
         const double dPattern = double(nSignatures * kLongPatternBytes);
         std::printf("%6u %11u %11.1f", unsigned(nFiles), unsigned(nSignatures), dPattern / kMegabyte);
+        // Each load follows one of an empty folder, so the workers run already and the
+        // memory figures are the bases' own.
+        CScratchFolder empty;
         std::vector<double> loads;
         size_t cbMemory = 0, cbPeak = 0;
         HRESULT hr = S_OK;
         for (int i = 0; i < kLoads && hr == S_OK; ++i) {
+            engine.Initialise(empty.Path());
             size_t cbBefore = PrivateBytes();
             loads.push_back(Seconds([&] { hr = engine.Initialise(folder.Path()); }));
             size_t cbPeakNow = 0;
             cbMemory = PrivateBytes(&cbPeakNow) - cbBefore;
             cbPeak = std::max(cbPeak, cbPeakNow - cbBefore);
-            engine.Deinitialise();
         }
+        engine.Deinitialise();
         if (hr != S_OK)
             std::printf(" %8.3f   failed: 0x%08lX\n", loads.back(), hr);
         else
