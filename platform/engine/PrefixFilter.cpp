@@ -40,8 +40,7 @@ CPrefixFilter::CPrefixFilter(const std::vector<std::string>& patterns, size_t nK
         std::memcpy(bytes, pattern.data(), m_nKeyBytes);
         const uint32_t key = Key(bytes), h = Hash(key) >> m_nShift;
         Set(m_bits, h);
-        for (uint32_t next = 0; next < 256; ++next)
-            if (m_nKeyBytes == 1 || next == bytes[1]) Set(m_pairs, bytes[0] | next << 8);
+        if (m_nKeyBytes > 1) Set(m_pairs, bytes[0] | bytes[1] << 8);
         if (key == 0)
             m_bZeroKey = true;
         else
@@ -51,9 +50,10 @@ CPrefixFilter::CPrefixFilter(const std::vector<std::string>& patterns, size_t nK
             m_leads.push_back(lead);
     }
     if (m_leads.size() > kMaxLeads) m_leads.clear();
+    // A one-byte key is its own pair check.
     size_t nPairs = 0;
     for (uint32_t word : m_pairs) nPairs += static_cast<size_t>(__builtin_popcount(word));
-    if (nPairs > kMaxPairs) m_pairs.clear();
+    if (m_nKeyBytes == 1 || nPairs > kMaxPairs) m_pairs.clear();
 }
 
 uint32_t CPrefixFilter::Key(const BYTE* p) const { return Load32(p) & m_keyMask; }

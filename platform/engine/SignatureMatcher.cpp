@@ -10,12 +10,20 @@ namespace {
 
 // The non-empty patterns in byte order, equal ones by index, so that each shares its longest
 // common prefix with the one before it.
+// Most comparisons end within the first four bytes, compared as one number.
 std::vector<uint32_t> SortedPatterns(const std::vector<std::string>& patterns) {
-    std::vector<uint32_t> order;
-    for (uint32_t i = 0; i < patterns.size(); ++i)
-        if (!patterns[i].empty()) order.push_back(i);
-    std::stable_sort(order.begin(), order.end(),
-                     [&patterns](uint32_t a, uint32_t b) { return patterns[a] < patterns[b]; });
+    std::vector<uint32_t> order, lead(patterns.size(), 0);
+    for (uint32_t i = 0; i < patterns.size(); ++i) {
+        if (patterns[i].empty()) continue;
+        order.push_back(i);
+        for (size_t k = 0; k < 4; ++k)
+            lead[i] = lead[i] << 8 | (k < patterns[i].size() ? static_cast<BYTE>(patterns[i][k]) : 0);
+    }
+    std::sort(order.begin(), order.end(), [&patterns, &lead](uint32_t a, uint32_t b) {
+        if (lead[a] != lead[b]) return lead[a] < lead[b];
+        int n = patterns[a].compare(patterns[b]);
+        return n != 0 ? n < 0 : a < b;
+    });
     return order;
 }
 
@@ -55,19 +63,23 @@ std::vector<CSignatureMatcher::Branch> CSignatureMatcher::BuildTrie(const std::v
                                                                     const std::vector<uint32_t>& order,
                                                                     const std::vector<uint32_t>& prefix, size_t nKeyBytes) {
     constexpr uint32_t kDenseDepth = 4;
-    size_t nStates = 1, nDense = 1, nDepth = 0;
+    // The edge table holds the children at depths 3 and kDenseDepth, and a deeper pattern's
+    // first new state unless its parent is the state built last.
+    size_t nStates = 1, nDense = 1, nDepth = 0, nEdges = 0;
     for (size_t k = 0; k < order.size(); ++k) {
         const size_t nLength = patterns[order[k]].size(), nDenseEnd = std::min<size_t>(nLength, kDenseDepth - 1);
         nDepth = std::max(nDepth, nLength);
         nStates += nLength - prefix[k];
         if (nDenseEnd > prefix[k]) nDense += nDenseEnd - prefix[k];
+        const size_t nEdgeEnd = std::min<size_t>(nLength, kDenseDepth), nEdgeStart = std::max<size_t>(prefix[k], 2);
+        if (nEdgeEnd > nEdgeStart) nEdges += nEdgeEnd - nEdgeStart;
+        if (prefix[k] >= kDenseDepth && prefix[k] < nLength && prefix[k] < patterns[order[k - 1]].size()) ++nEdges;
     }
     if (nStates > kLinkMask) throw std::bad_alloc();
     m_words.assign(nStates, 0);
     m_byte.assign(nStates, 0);
-    // At most every dense state and one state a pattern are reached through the table.
-    size_t nSlots = 1;
-    while (nSlots < 2 * (nDense + order.size())) nSlots <<= 1;
+    size_t nSlots = 4;
+    while (nSlots < 2 * nEdges) nSlots <<= 1;
     m_edges.assign(nSlots, Edge{});
     m_edgeBits.assign(nSlots / 4, 0);  // 16 bits an edge at most
     m_nEdgeBitsShift = 32 - __builtin_ctz(nSlots * 8);
