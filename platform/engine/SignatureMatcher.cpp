@@ -238,7 +238,7 @@ int CSignatureMatcher::Feed(uint32_t& state, const BYTE* pData, size_t cbData) c
     if (nKeyBytes == 0) return kNoMatch;
     const BYTE* const pEnd = pData + cbData;
     // The filter looks back nKeyBytes - 1 positions, which must lie in this piece.
-    const BYTE* pResume = pData + (nKeyBytes - 1);
+    const BYTE* pResume = pData + std::min(nKeyBytes - 1, cbData);
     uint32_t s = state;
     for (const BYTE* p = pData; p < pEnd; ++p) {
         if (p >= pResume && (m_words[s] & kShallow) && pEnd - p >= static_cast<ptrdiff_t>(CPrefixFilter::kMaxKeyBytes)) {
