@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 MAKEFLAGS += --no-print-directory
 
-.PHONY: setup build demo test clean
+.PHONY: setup build demo test screenshots clean
 
 setup:
 	@scripts/setup.sh
@@ -15,6 +15,9 @@ demo: build
 
 test: build
 	@BUILD_DIR=$(BUILD_DIR) scripts/test.sh
+
+screenshots: build
+	@BUILD_DIR=$(BUILD_DIR) scripts/screenshots.sh
 
 clean:
 	rm -rf $(BUILD_DIR)

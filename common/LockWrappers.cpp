@@ -41,27 +41,40 @@ bool AllocateLocationSlot() {
     return true;
 }
 
-}  // namespace
-
-bool LockWait(HANDLE hMutex, const char* pszObjectName, DWORD dwTimeout) {
+// bHeld: the caller already owns the mutex and counts the nesting itself, so the wait
+// is not made; the analyser sees the acquisition all the same.
+bool Acquire(HANDLE hMutex, const char* pszObjectName, DWORD dwTimeout, bool bHeld) {
     const bool bAnalyse = g_LockAnalyser.IsOn();
     if (bAnalyse) CallHook([&] { g_LockAnalyser.PreAcquire(hMutex, pszObjectName); });
-    DWORD dwResult = ::WaitForSingleObject(hMutex, dwTimeout);
+    DWORD dwResult = bHeld ? WAIT_OBJECT_0 : ::WaitForSingleObject(hMutex, dwTimeout);
     if (dwResult == WAIT_ABANDONED) dwResult = WAIT_OBJECT_0;
     if (bAnalyse) CallHook([&] { g_LockAnalyser.PostAcquire(hMutex, dwResult); });
     return dwResult == WAIT_OBJECT_0;
 }
 
-bool LockRelease(HANDLE hMutex) {
+// bHeld: an inner hold that the caller counts, given back without ReleaseMutex.
+bool Release(HANDLE hMutex, bool bHeld) {
     if (!hMutex) return false;
-    if (!g_LockAnalyser.IsOn()) return ::ReleaseMutex(hMutex) != FALSE;
+    if (!g_LockAnalyser.IsOn()) return bHeld || ::ReleaseMutex(hMutex) != FALSE;
     int nDelay = 0;
     CallHook([&] { nDelay = g_LockAnalyser.PreRelease(hMutex); });
     if (nDelay > 0) ::Sleep(DWORD(nDelay));
-    const bool bReleased = ::ReleaseMutex(hMutex) != FALSE;
+    const bool bReleased = bHeld || ::ReleaseMutex(hMutex) != FALSE;
     CallHook([&] { g_LockAnalyser.PostRelease(hMutex, bReleased); });
     return bReleased;
 }
+
+}  // namespace
+
+bool LockWait(HANDLE hMutex, const char* pszObjectName, DWORD dwTimeout) {
+    return Acquire(hMutex, pszObjectName, dwTimeout, false);
+}
+
+bool LockRelease(HANDLE hMutex) { return Release(hMutex, false); }
+
+bool LockWaitHeld(HANDLE hMutex, const char* pszObjectName) { return Acquire(hMutex, pszObjectName, 0, true); }
+
+bool LockReleaseHeld(HANDLE hMutex) { return Release(hMutex, true); }
 
 void LockCloseHandle(HANDLE hMutex, const char* pszObjectName) {
     if (!hMutex) return;

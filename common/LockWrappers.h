@@ -9,6 +9,10 @@
 bool LockWait(HANDLE hMutex, const char* pszObjectName, DWORD dwTimeout);
 // False for a NULL handle and for a mutex that the calling thread does not own.
 bool LockRelease(HANDLE hMutex);
+// For a mutex the caller already owns and whose nesting it counts itself: the analyser's
+// hooks run as for LockWait and LockRelease, the mutex is neither waited for nor released.
+bool LockWaitHeld(HANDLE hMutex, const char* pszObjectName);
+bool LockReleaseHeld(HANDLE hMutex);  // false for a NULL handle
 // A NULL handle is ignored.
 void LockCloseHandle(HANDLE hMutex, const char* pszObjectName);
 

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "common/LogText.h"
 #include "common/ModulePath.h"
 #include "framework/String.h"
 
@@ -49,47 +50,63 @@ std::string FormatDateTime(const SYSTEMTIME& st, DWORD dwDateFlags, DWORD dwTime
     return prefix;
 }
 
-void WriteLog(int /*nKind*/, int nLevel, BOOL /*bTrace*/, const char* pszFormat, ...) {
+void WriteLog(int /*nKind*/, int nLevel, BOOL /*bTrace*/, const char* pszFormat, ...) noexcept {
     if (!IsSet(g_gates.pLoggingEnabled)) return;
-    CString text;
-    va_list args;
-    va_start(args, pszFormat);
-    text.FormatV(pszFormat, args);
-    va_end(args);
+    try {
+        CString text;
+        va_list args;
+        va_start(args, pszFormat);
+        text.FormatV(pszFormat, args);
+        va_end(args);
 
-    SYSTEMTIME now;
-    ::GetSystemTime(&now);
-    // No AM/PM marker after a 24-hour time.
-    std::string line = FormatDateTime(now, DATE_SHORTDATE, TIME_FORCE24HOURFORMAT | TIME_NOTIMEMARKER);
-    line.append(text.GetString(), size_t(text.GetLength()));
+        SYSTEMTIME now;
+        ::GetSystemTime(&now);
+        // A locale's time marker stays: "13:04:02 PM" where the locale writes one.
+        std::string line = FormatDateTime(now, DATE_SHORTDATE, TIME_FORCE24HOURFORMAT);
+        line.append(text.GetString(), size_t(text.GetLength()));
 
-    if (IHostLogSink* sink = g_pHostLogSink) {
-        sink->Write(1, nLevel, line.c_str(), kSourceName);
-        return;
+        if (IHostLogSink* sink = g_pHostLogSink) {
+            sink->Write(1, nLevel, line.c_str(), kSourceName);
+            return;
+        }
+        bool console = g_gates.pConsole && *g_gates.pConsole;
+        if (!console && IsSet(g_gates.pLogDebug)) AppendToDebugFile(line.c_str());
+    } catch (...) {
     }
-    bool console = g_gates.pConsole && *g_gates.pConsole;
-    if (!console && IsSet(g_gates.pLogDebug)) AppendToDebugFile(line.c_str());
 }
 
-void LogLine(DWORD dwClientAddress, const std::string* pUser, int nLevel, BOOL bTrace, const char* pszText) {
+void LogLine(DWORD dwClientAddress, const std::string* pUser, int nLevel, BOOL bTrace, const char* pszText) noexcept {
     if (!IsSet(g_gates.pSessionLoggingCapable) || !IsSet(g_gates.pLoggingEnabled)) return;
-    char address[16];
-    std::snprintf(address, sizeof address, "%u.%u.%u.%u", unsigned(dwClientAddress >> 24) & 0xFF,
-                  unsigned(dwClientAddress >> 16) & 0xFF, unsigned(dwClientAddress >> 8) & 0xFF,
-                  unsigned(dwClientAddress) & 0xFF);
-    const char* user = pUser && !pUser->empty() ? pUser->c_str() : "<system>";
-    CString line;
-    line.Format("%s\t%s\t%010u\t%s%s", address, user, unsigned(::GetCurrentThreadId()), bTrace ? "Debug:\t" : "",
-                pszText ? pszText : "");
-    WriteLog(1, nLevel, bTrace, "%s", line.GetString());
+    try {
+        char address[16];
+        std::snprintf(address, sizeof address, "%u.%u.%u.%u", unsigned(dwClientAddress >> 24) & 0xFF,
+                      unsigned(dwClientAddress >> 16) & 0xFF, unsigned(dwClientAddress >> 8) & 0xFF,
+                      unsigned(dwClientAddress) & 0xFF);
+        // The user name comes from the host: shown safe, it can add no field and no line.
+        const std::string user = pUser && !pUser->empty() ? LogSafeText(*pUser) : "<system>";
+        CString line;
+        line.Format("%s\t%s\t%010u\t%s%s", address, user.c_str(), unsigned(::GetCurrentThreadId()),
+                    bTrace ? "Debug:\t" : "", pszText ? pszText : "");
+        WriteLog(1, nLevel, bTrace, "%s", line.GetString());
+    } catch (...) {
+    }
 }
 
-void LogPrintf(DWORD dwClientAddress, const std::string* pUser, int nLevel, BOOL bTrace, const char* pszFormat, ...) {
+void LogVPrintf(DWORD dwClientAddress, const std::string* pUser, int nLevel, BOOL bTrace, const char* pszFormat,
+                va_list args) noexcept {
     if (!IsSet(g_gates.pSessionLoggingCapable) || !IsSet(g_gates.pLoggingEnabled)) return;
-    CString text;
+    try {
+        CString text;
+        text.FormatV(pszFormat, args);
+        LogLine(dwClientAddress, pUser, nLevel, bTrace, text);
+    } catch (...) {
+    }
+}
+
+void LogPrintf(DWORD dwClientAddress, const std::string* pUser, int nLevel, BOOL bTrace, const char* pszFormat,
+               ...) noexcept {
     va_list args;
     va_start(args, pszFormat);
-    text.FormatV(pszFormat, args);
+    LogVPrintf(dwClientAddress, pUser, nLevel, bTrace, pszFormat, args);
     va_end(args);
-    LogLine(dwClientAddress, pUser, nLevel, bTrace, text);
 }

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdarg>
 #include <string>
 
 // The host's log sink; its first virtual operation receives every finished line.
@@ -27,13 +28,18 @@ void SetLogGates(const LogGates& gates);
 enum LogLevel { LOG_EVENT = 0, LOG_TRACE = 1, LOG_UPDATER = 4 };
 
 // The client address is host byte order (first dotted number in the high byte); an
-// empty user shows as "<system>". Finished texts are passed on as "%s" arguments,
-// never read as a format again.
-void LogPrintf(DWORD dwClientAddress, const std::string* pUser, int nLevel, BOOL bTrace, const char* pszFormat, ...)
-    __attribute__((format(printf, 5, 6)));
-void LogLine(DWORD dwClientAddress, const std::string* pUser, int nLevel, BOOL bTrace, const char* pszText);
-void WriteLog(int nKind, int nLevel, BOOL bTrace, const char* pszFormat, ...) __attribute__((format(printf, 4, 5)));
+// empty user shows as "<system>", control characters in it as "%XX". Finished texts
+// are passed on as "%s" arguments, never read as a format again. None of these throws:
+// a line that cannot be built or delivered is dropped.
+void LogPrintf(DWORD dwClientAddress, const std::string* pUser, int nLevel, BOOL bTrace, const char* pszFormat,
+               ...) noexcept __attribute__((format(printf, 5, 6)));
+// The one formatting step of every printf-style front of the log.
+void LogVPrintf(DWORD dwClientAddress, const std::string* pUser, int nLevel, BOOL bTrace, const char* pszFormat,
+                va_list args) noexcept;
+void LogLine(DWORD dwClientAddress, const std::string* pUser, int nLevel, BOOL bTrace, const char* pszText) noexcept;
+void WriteLog(int nKind, int nLevel, BOOL bTrace, const char* pszFormat, ...) noexcept
+    __attribute__((format(printf, 4, 5)));
 
-// The date (short format) and 24-hour time in the user's default locale, each followed
-// by a blank; a part that cannot be formatted is left out with its blank.
+// The date and time in the user's default locale by the given flags, each followed by a
+// blank; a part that cannot be formatted is left out with its blank.
 std::string FormatDateTime(const SYSTEMTIME& st, DWORD dwDateFlags, DWORD dwTimeFlags);

@@ -14,6 +14,15 @@ bool Acquire(HANDLE hMutex) {
     return dwWait == WAIT_OBJECT_0 || dwWait == WAIT_ABANDONED;  // both leave the caller the owner
 }
 
+// Destroyed after every other static object that may lock (those come later or carry a
+// later priority), so that unloading the module leaves no mutex of the singleton behind.
+struct CSingletonRelease {
+    ~CSingletonRelease() {
+        delete static_cast<CSingleton*>(
+            ::InterlockedExchangePointer(reinterpret_cast<PVOID volatile*>(&g_pSingleton), nullptr));
+    }
+} g_singletonRelease __attribute__((init_priority(103)));
+
 }  // namespace
 
 CSingleton::CSingleton() : m_hMutex(::CreateMutexA(nullptr, FALSE, nullptr)) {}

@@ -20,7 +20,8 @@ public:
     HANDLE m_hMutex;
 };
 
-// NULL until CreateSingleton succeeds; the instance is never destroyed.
+// NULL until CreateSingleton succeeds; the instance lives as long as the module that holds
+// it, and goes with its static objects after every lock of theirs.
 extern CSingleton* volatile g_pSingleton;
 
 // Creates the singleton under a named mutex; g_pSingleton stays NULL when that fails.

@@ -15,6 +15,11 @@ public:
     // Instance initialisation after the static objects: the base does nothing more and succeeds.
     virtual BOOL InitInstance() { return TRUE; }
     virtual int ExitInstance() { return 0; }
+    // Help for a context (HELP_CONTEXT and the id); the base has no help to show.
+    virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT) {
+        (void)dwData;
+        (void)nCmd;
+    }
 
     CString m_strAppName;
     HINSTANCE m_hInstance = nullptr;

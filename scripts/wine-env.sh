@@ -12,12 +12,43 @@ wine_stop() {
 trap wine_stop EXIT
 trap 'exit 130' INT TERM
 
+# Without a display, an Xvfb of our own on the first free one, for the dialogs' tests.
+xvfb_start() {
+    n=0
+    while [ "$n" -lt 100 ]; do
+        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+            Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 </dev/null &
+            XVFB_PID=$!
+            tries=0
+            while [ "$tries" -lt 100 ] && kill -0 "$XVFB_PID" 2>/dev/null; do
+                if [ -e "/tmp/.X11-unix/X$n" ]; then
+                    DISPLAY=":$n"
+                    export DISPLAY
+                    return 0
+                fi
+                sleep 0.1
+                tries=$((tries + 1))
+            done
+            # Taken meanwhile, or too slow: stop it and try the next display.
+            kill "$XVFB_PID" 2>/dev/null || true
+            XVFB_PID=""
+        fi
+        n=$((n + 1))
+    done
+    echo "wine: no free X display for Xvfb" >&2
+    return 1
+}
+[ -n "${DISPLAY:-}" ] || xvfb_start
+
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "wine: creating prefix $WINEPREFIX"
     wineboot -i >/dev/null 2>&1 || true
     wineserver -w
 fi
 wineserver -p
+# No window manager runs here: Wine then manages the windows itself (frames and
+# captions drawn, no wait for a manager when a window is hidden).
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null || true
 # Start Wine's own services now, detached from our output: started by the first
 # test they would inherit ctest's pipes and keep it waiting after the run.
 wineboot >/dev/null 2>&1 </dev/null || true

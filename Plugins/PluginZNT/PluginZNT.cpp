@@ -64,28 +64,21 @@ CPluginApp::~CPluginApp() {
     SetLogGates(LogGates());
 }
 
-void CPluginApp::LogTargetLine(int nLevel, BOOL bTrace, const char* pszText, const char* pszFile, unsigned nLine) {
-    DWORD address = 0;
-    std::string user;
-    {
-        if (pszFile) SetLockLocation(pszFile, nLine);
-        CLockGuard guard(this);
-        if (!guard.m_bLockFailed && m_pLogTarget) {
-            address = m_pLogTarget->m_dwClientAddress;
-            user = m_pLogTarget->m_strUser;
-        }
-    }
-    LogLine(address, &user, nLevel, bTrace, pszText);
+void CPluginApp::LogTargetLine(int nLevel, BOOL bTrace, const char* pszText) noexcept {
+    m_logTargetLabel.Line(nLevel, bTrace, pszText);
 }
 
-void CPluginApp::LogTrace(const char* pszFormat, ...) {
+void CPluginApp::LogTrace(const char* pszFormat, ...) noexcept {
     if (!m_bLogDebug) return;
-    CString text;
     va_list args;
     va_start(args, pszFormat);
-    text.FormatV(pszFormat, args);
+    m_logTargetLabel.VPrintf(LOG_TRACE, TRUE, pszFormat, args);
     va_end(args);
-    LogTargetLine(LOG_TRACE, TRUE, text);
+}
+
+void CPluginApp::LabelChanged(const ZanthorDataScanningInterface* pInterface) noexcept {
+    if (pInterface && pInterface == m_pLogTarget)
+        m_logTargetLabel.Publish(pInterface->m_dwClientAddress, &pInterface->m_strUser);
 }
 
 bool CPluginApp::OnStartup(bool bService, bool bFirstStart) {
@@ -101,7 +94,8 @@ bool CPluginApp::OnStartup(bool bService, bool bFirstStart) {
     LogTrace("Calling InitialiseZanthor");
     InitialiseZanthor();
     Refresh();
-    m_strStatus = m_config.m_nEngineState < ENGINE_READY ? m_config.m_lastError.m_strMessage : "Ready";
+    // With a ready engine, Refresh has worded the status by the bases that it found.
+    if (m_config.m_nEngineState < ENGINE_READY) m_strStatus = m_config.m_lastError.m_strMessage;
     return m_config.m_nEngineState != ENGINE_NONE;
 }
 
@@ -115,7 +109,10 @@ ZanthorDataScanningInterface* CPluginApp::InterfaceAdd() {
         section.SetFailureNote("InterfaceAdd (Failure to obtain)");
         return nullptr;
     }
-    if (m_nInterfaces == 0) m_pLogTarget = p;
+    if (m_nInterfaces == 0) {
+        m_pLogTarget = p;
+        LabelChanged(p);
+    }
     ++m_nInterfaces;
     if (m_bLogDebug) LogSessionPrintf(m_pLogTarget, LOG_TRACE, FALSE, "[%p] Interface Created (%d)", p, m_nInterfaces);
     return p;
@@ -124,14 +121,13 @@ ZanthorDataScanningInterface* CPluginApp::InterfaceAdd() {
 bool CPluginApp::InterfaceRemove(ZanthorDataScanningInterface* pInterface, bool bAlreadyDestroying) {
     if (!pInterface) return true;
     if (!bAlreadyDestroying) {
-        try {
-            delete pInterface;
-            return true;
-        } catch (...) {
-            return false;
-        }
+        delete pInterface;  // the destructor throws nothing
+        return true;
     }
-    if (m_pLogTarget == pInterface) m_pLogTarget = nullptr;
+    if (m_pLogTarget == pInterface) {
+        m_pLogTarget = nullptr;
+        m_logTargetLabel.Publish(0, nullptr);
+    }
     --m_nInterfaces;
     return true;
 }
@@ -148,26 +144,23 @@ CAppLockSection::CAppLockSection(const char* pszPlace, LogTargetLabel, const cha
 }
 
 void CAppLockSection::Enter(const char* pszFile, unsigned nLine) {
-    if (theApp.m_bLogDebug) {
-        CString text("Obtaining lock in ");
-        text += m_pszPlace;
-        if (m_bTargetLabel)
-            theApp.LogTargetLine(LOG_TRACE, TRUE, text);
-        else
-            LogSessionPrintf(m_pLabel, LOG_TRACE, TRUE, "%s", text.GetString());
-    }
+    Trace("Obtaining", m_pszPlace);
     SetLockLocation(pszFile, nLine);
     m_bLocked = theApp.Lock();
 }
 
 CAppLockSection::~CAppLockSection() {
-    if (theApp.m_bLogDebug) {
-        // Inside the lock the target can be read directly; without it, no label.
-        const ZanthorDataScanningInterface* label = m_bTargetLabel ? (m_bLocked ? theApp.m_pLogTarget : nullptr) : m_pLabel;
-        LogSessionPrintf(label, LOG_TRACE, TRUE, "Releasing lock in %s", m_pszPlace);
-        if (m_pszFailureNote) LogSessionPrintf(label, LOG_TRACE, TRUE, "Releasing lock in %s", m_pszFailureNote);
-    }
-    if (m_bLocked) LockRelease(theApp.m_hLock);
+    Trace("Releasing", m_pszPlace);
+    if (m_pszFailureNote) Trace("Releasing", m_pszFailureNote);
+    if (m_bLocked) theApp.Unlock();
+}
+
+void CAppLockSection::Trace(const char* pszVerb, const char* pszPlace) const noexcept {
+    if (!theApp.m_bLogDebug) return;
+    if (m_bTargetLabel)
+        theApp.LogTrace("%s lock in %s", pszVerb, pszPlace);
+    else
+        LogSessionPrintf(m_pLabel, LOG_TRACE, TRUE, "%s lock in %s", pszVerb, pszPlace);
 }
 
 // The host's entry points: the C calling convention, undecorated names, and no exception

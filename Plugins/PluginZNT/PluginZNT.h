@@ -4,14 +4,19 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "Plugins/PluginZNT/settings/PluginConfig.h"
 #include "common/LockableWinApp.h"
+#include "common/LogLabel.h"
 #include "framework/DateTime.h"
 
 class ZanthorDataScanningInterface;
+class CSettingsSnapshot;
 
 // The names the plug-in gives itself.
 extern const char kDisplayName[];     // "Zanthor AntiVirus 3.0.5 for Veltrane"
@@ -32,12 +37,13 @@ public:
 
     // Start-up and traces.
     bool OnStartup(bool bService, bool bFirstStart);
-    void LogTrace(const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
-    // A line labelled with the log target. The target may be released by another thread at
-    // any moment, so its label is read under the application lock (taken with the given
-    // source location when one is given); without the lock the line carries none.
-    void LogTargetLine(int nLevel, BOOL bTrace, const char* pszText, const char* pszFile = nullptr,
-                       unsigned nLine = 0);
+    // Lines labelled with the log target, with the label that LabelChanged published: the
+    // engine's and the updater's callbacks write them too, so they take no lock. Never throw.
+    void LogTrace(const char* pszFormat, ...) noexcept __attribute__((format(printf, 2, 3)));
+    void LogTargetLine(int nLevel, BOOL bTrace, const char* pszText) noexcept;
+    // Publishes the interface's client address and user when it is the log target; called
+    // under the application lock whenever the target or its label changes.
+    void LabelChanged(const ZanthorDataScanningInterface* pInterface) noexcept;
 
     // Engine life.
     void SetEngineState(int nState);
@@ -63,7 +69,13 @@ public:
     // Settings persistence.
     // True when the registry holds saved user entries; otherwise new users are to be selected.
     bool LoadSettings();
-    void SaveSettings();
+    // A save in two steps, since the registry writes of long lists take seconds: the
+    // snapshot under the application lock, then its writes, which need only m_saveMutex.
+    // Saves reach the registry in the order of their snapshots; a snapshot that a later
+    // one has overtaken is not written, so the registry ends with the latest state.
+    std::unique_ptr<CSettingsSnapshot> SnapshotSettings();
+    void WriteSettings(const CSettingsSnapshot& snapshot);
+    void SaveSettings();  // both steps at once
     void SaveCustomResponses();
 
     CPluginConfig m_config;
@@ -87,8 +99,12 @@ public:
     COleDateTime m_basesDate;
     std::vector<std::string> m_virusLists[8];
     ZanthorDataScanningInterface* m_pLogTarget = nullptr;
+    CLogLabel m_logTargetLabel;  // outlives the engine, which is unloaded by the destructor
     HMODULE m_hHtmlHelp = nullptr;
     HtmlHelpFunc m_pfnHtmlHelp = nullptr;
+    std::atomic<DWORD> m_nSnapshots{0};
+    std::mutex m_saveMutex;  // orders the saves' registry writes; guards m_nSavedSequence
+    DWORD m_nSavedSequence = 0;
 };
 
 extern CPluginApp theApp;
@@ -113,6 +129,8 @@ public:
 
 private:
     void Enter(const char* pszFile, unsigned nLine);
+    // "Obtaining lock in " or "Releasing lock in " with the place, while Debug is on.
+    void Trace(const char* pszVerb, const char* pszPlace) const noexcept;
 
     const char* m_pszPlace;
     const ZanthorDataScanningInterface* m_pLabel;

@@ -8,9 +8,12 @@
 #include <new>
 
 #include "Plugins/PluginZNT/PluginZNT.h"
+#include "Plugins/PluginZNT/StreamBufferCache.h"
 #include "Plugins/PluginZNT/UrlDecode.h"
 #include "Plugins/PluginZNT/settings/UserList.h"
+#include "common/GuardedMemory.h"
 #include "common/Log.h"
+#include "common/LogText.h"
 #include "common/LockWrappers.h"
 
 namespace {
@@ -46,15 +49,13 @@ bool HasMember(const CUserEntry& group, const std::string& user) {
 }  // namespace
 
 void LogSessionPrintf(const ZanthorDataScanningInterface* pInterface, int nLevel, BOOL bTrace, const char* pszFormat,
-                      ...) {
-    CString text;
+                      ...) noexcept {
+    static const std::string noUser;
     va_list args;
     va_start(args, pszFormat);
-    text.FormatV(pszFormat, args);
+    LogVPrintf(pInterface ? pInterface->m_dwClientAddress : 0, pInterface ? &pInterface->m_strUser : &noUser, nLevel,
+               bTrace, pszFormat, args);
     va_end(args);
-    static const std::string noUser;
-    LogPrintf(pInterface ? pInterface->m_dwClientAddress : 0, pInterface ? &pInterface->m_strUser : &noUser, nLevel,
-              bTrace, "%s", text.GetString());
 }
 
 ZanthorDataScanningInterface::ZanthorDataScanningInterface() {
@@ -72,13 +73,13 @@ ZanthorDataScanningInterface::~ZanthorDataScanningInterface() {
     while (!theApp.Lock()) ::Sleep(10);
     theApp.InterfaceRemove(this, true);
     if (theApp.m_bLogDebug) LogLine(m_dwClientAddress, &m_strUser, LOG_TRACE, TRUE, "Releasing lock in destructor");
-    LockRelease(theApp.m_hLock);
+    theApp.Unlock();
 }
 
 void ZanthorDataScanningInterface::Release() { delete this; }
 
 void ZanthorDataScanningInterface::FreeData() {
-    std::free(m_pData);
+    g_streamBuffers.Give(m_pData, m_cbCapacity);
     m_pData = nullptr;
     m_cbData = 0;
     m_cbCapacity = 0;
@@ -109,18 +110,38 @@ DWORD ZanthorDataScanningInterface::AppendData(const BYTE* pData, DWORD cbLength
         return m_nLastResult = DSA_ERROR_PLUGIN_DISABLED;
     if (cbLength > 0xFFFFFFFFu - m_cbData) return m_nLastResult = DSA_ERROR_OUT_OF_MEMORY;
     DWORD needed = m_cbData + cbLength;
-    if (needed > m_cbCapacity) {
-        // Geometric growth: a stream delivered in many small pieces costs linear copying.
-        DWORD capacity = std::max<DWORD>(needed, m_cbCapacity <= 0x7FFFFFFFu ? m_cbCapacity * 2 : needed);
-        BYTE* grown = static_cast<BYTE*>(std::realloc(m_pData, capacity));
-        if (!grown && capacity > needed) grown = static_cast<BYTE*>(std::realloc(m_pData, capacity = needed));
-        if (!grown) return m_nLastResult = DSA_ERROR_OUT_OF_MEMORY;
-        m_pData = grown;
-        m_cbCapacity = capacity;
-    }
-    std::memcpy(m_pData + m_cbData, pData, cbLength);
+    if (needed > m_cbCapacity && !GrowData(needed)) return m_nLastResult = DSA_ERROR_OUT_OF_MEMORY;
+    if (!GuardedCopy(m_pData + m_cbData, pData, cbLength)) return m_nLastResult = DSA_ERROR_EXCEPTION;
     m_cbData = needed;
     return m_nLastResult = DSA_OK;
+}
+
+BYTE* ZanthorDataScanningInterface::DetachData() {
+    BYTE* data = m_pData;
+    m_pData = nullptr;
+    m_cbData = 0;
+    m_cbCapacity = 0;
+    return data;
+}
+
+bool ZanthorDataScanningInterface::GrowData(DWORD cbNeeded) {
+    // Geometric growth: a stream delivered in many small pieces costs linear copying.
+    DWORD capacity = std::max<DWORD>(cbNeeded, m_cbCapacity <= 0x7FFFFFFFu ? m_cbCapacity * 2 : cbNeeded);
+    // A finished stream's buffer is already mapped: the copy into it costs no page faults.
+    DWORD cbWarm = 0;
+    if (BYTE* warm = g_streamBuffers.Take(capacity, &cbWarm)) {
+        if (m_cbData) std::memcpy(warm, m_pData, m_cbData);
+        g_streamBuffers.Give(m_pData, m_cbCapacity);
+        m_pData = warm;
+        m_cbCapacity = cbWarm;
+        return true;
+    }
+    BYTE* grown = static_cast<BYTE*>(std::realloc(m_pData, capacity));
+    if (!grown && capacity > cbNeeded) grown = static_cast<BYTE*>(std::realloc(m_pData, capacity = cbNeeded));
+    if (!grown) return false;
+    m_pData = grown;
+    m_cbCapacity = capacity;
+    return true;
 }
 
 DWORD ZanthorDataScanningInterface::GetData(BYTE* pBuffer, DWORD* pcbLength) {
@@ -155,24 +176,42 @@ DWORD ZanthorDataScanningInterface::SetSource(const char* pszSource, const char*
         m_bEnabled = 0;
         return DSA_ERROR_PLUGIN_DISABLED;
     }
+    // The host's texts are copied before anything changes: texts that cannot be read leave
+    // the object as it was, but for the last stream's result, which no page may show again.
+    std::string source, contentType, user;
+    try {
+        if (!GuardedCopyString(source, pszSource) || !GuardedCopyString(contentType, pszContentType) ||
+            !GuardedCopyString(user, pszUser)) {
+            ForgetLastScan();
+            return m_nLastResult = DSA_ERROR_EXCEPTION;
+        }
+    } catch (...) {
+        ForgetLastScan();
+        return m_nLastResult = DSA_ERROR_EXCEPTION;
+    }
     DWORD result = DSA_OK;
+    bool bStored = false;  // the copies have moved into the object
     {
         CAppLockSection section("source setup", this, kSourceFile, 449);
         if (!section.Locked()) {
             // Without the lock nothing shared may be read: the stream cannot be checked,
             // and a stream that cannot be checked is rejected, never passed.
+            ForgetLastScan();
             result = DSA_ERROR_REJECTED_ABORT;
         } else {
             try {
                 m_strHtmlPage.Empty();
                 m_strTextPage.Empty();
-                m_strSource = pszSource ? pszSource : "";
-                m_strUser = pszUser ? pszUser : "";
+                for (char& c : user) c = char(std::tolower(static_cast<unsigned char>(c)));
+                m_strSource.swap(source);
+                m_strUser.swap(user);
                 m_dwClientAddress = dwClientAddress;
-                m_strContentType = pszContentType ? pszContentType : "";
-                for (char& c : m_strUser) c = char(std::tolower(static_cast<unsigned char>(c)));
+                m_strContentType.swap(contentType);
+                bStored = true;
+                theApp.LabelChanged(this);
                 UserCheck check = CheckUser();
                 if (check == USER_CHECK_FAILED) {
+                    ForgetLastScan();
                     result = DSA_ERROR_REJECTED_ABORT;
                 } else if (check == USER_NOT_SELECTED) {
                     result = DSA_ERROR_PLUGIN_DISABLED;
@@ -185,8 +224,8 @@ DWORD ZanthorDataScanningInterface::SetSource(const char* pszSource, const char*
                         result = DSA_ERROR_OVERRIDE;
                         if (theApp.m_bLogRequestAllowed)
                             LogPrintf(m_dwClientAddress, &m_strUser, LOG_EVENT, FALSE, "%s has allowed %s for %s %s",
-                                      kDisplayName, UrlDecoded(m_strSource).GetString(), m_strUser.c_str(),
-                                      "by an administrative override");
+                                      kDisplayName, UrlDecoded(m_strSource).GetString(),
+                                      LogSafeText(m_strUser).c_str(), "by an administrative override");
                     }
                 }
             } catch (...) {
@@ -195,12 +234,21 @@ DWORD ZanthorDataScanningInterface::SetSource(const char* pszSource, const char*
     }
     m_nLastResult = result == DSA_OK ? DSA_RESULT_PASS : result;
     if (theApp.m_bLogDebug) {
-        CString source(pszSource ? pszSource : "");
-        UrlDecode(&source);
-        LogPrintf(m_dwClientAddress, &m_strUser, LOG_TRACE, FALSE, "[%p] Source (%s) returns [%x]",
-                  static_cast<void*>(this), source.GetString(), unsigned(result));
+        try {
+            CString shown((bStored ? m_strSource : source).c_str());
+            UrlDecode(&shown);
+            LogPrintf(m_dwClientAddress, &m_strUser, LOG_TRACE, FALSE, "[%p] Source (%s) returns [%x]",
+                      static_cast<void*>(this), shown.GetString(), unsigned(result));
+        } catch (...) {
+        }
     }
     return result;
+}
+
+void ZanthorDataScanningInterface::ForgetLastScan() {
+    m_job.m_result.Reset();
+    m_strHtmlPage.Empty();
+    m_strTextPage.Empty();
 }
 
 bool ZanthorDataScanningInterface::IsUserSelected() { return CheckUser() == USER_SELECTED; }

@@ -63,9 +63,15 @@ public:
     // The user check with its third outcome: the lock could not be obtained.
     enum UserCheck { USER_NOT_SELECTED, USER_SELECTED, USER_CHECK_FAILED };
     UserCheck CheckUser();
+    // A stream rejected without an engine call: the last stream's result and pages are
+    // dropped, so that no page names its threat.
+    void ForgetLastScan();
+    // Gives the collected data up to the caller, who frees it with free; none is left.
+    BYTE* DetachData();
 
 private:
-    void FreeData();
+    void FreeData();  // gives the buffer back to the stream buffer cache
+    bool GrowData(DWORD cbNeeded);
     DWORD m_cbCapacity = 0;  // bytes allocated at m_pData; grows geometrically
 };
 
@@ -89,6 +95,6 @@ struct VerifyRequest {
 static_assert(sizeof(VerifyRequest) == 16, "the host's 16-byte verify request");
 
 // Trace and event lines labelled with an interface's client address and user; without
-// one, address 0 and "<system>".
+// one, address 0 and "<system>". Never throws.
 void LogSessionPrintf(const ZanthorDataScanningInterface* pInterface, int nLevel, BOOL bTrace, const char* pszFormat,
-                      ...) __attribute__((format(printf, 4, 5)));
+                      ...) noexcept __attribute__((format(printf, 4, 5)));

@@ -2,11 +2,15 @@
 
 #include <cmath>
 #include <list>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Plugins/PluginZNT/PluginZNT.h"
+#include "Plugins/PluginZNT/settings/SettingsSnapshot.h"
 #include "Plugins/PluginZNT/settings/UserList.h"
 #include "common/ConfigStream.h"
+#include "common/GuardedMemory.h"
 #include "common/Log.h"
 
 // The configuration blob: the settings (every instance), then the service's engine report,
@@ -210,20 +214,29 @@ DWORD ZanthorDataScanningInterface::GetConfiguration(BYTE* pBuffer, DWORD* pcbLe
 DWORD ZanthorDataScanningInterface::SetConfiguration(const BYTE* pData, DWORD cbLength) {
     if (!pData || cbLength == 0) return DSA_OK;
     try {
-        CAppLockSection section("configuration setup", this, kSourceFile, 853);
-        // Without the lock the configuration is neither read nor changed.
-        if (!section.Locked()) return m_nLastResult = DSA_ERROR_NOT_READY;
-        CConfigReader reader(pData, cbLength);
-        ReadSettings(reader);
-        if (theApp.m_config.m_bConsole) {
-            ReadEngineReport(reader);
-            m_config = theApp.m_config;
+        // The host's blob is copied before the lock is taken: a blob that cannot be read
+        // changes nothing.
+        std::vector<BYTE> blob(cbLength);
+        if (!GuardedCopy(blob.data(), pData, cbLength)) return m_nLastResult = DSA_ERROR_EXCEPTION;
+        std::unique_ptr<CSettingsSnapshot> saved;
+        {
+            CAppLockSection section("configuration setup", this, kSourceFile, 853);
+            // Without the lock the configuration is neither read nor changed.
+            if (!section.Locked()) return m_nLastResult = DSA_ERROR_NOT_READY;
+            CConfigReader reader(blob.data(), cbLength);
+            ReadSettings(reader);
+            if (theApp.m_config.m_bConsole) {
+                ReadEngineReport(reader);
+                m_config = theApp.m_config;
+            }
+            if (!m_config.m_bConsole) {
+                if (theApp.m_bLogConfigChanges)
+                    LogLine(m_dwClientAddress, &m_strUser, LOG_TRACE, FALSE, "Configuration has changed");
+                saved = theApp.SnapshotSettings();
+            }
         }
-        if (!m_config.m_bConsole) {
-            if (theApp.m_bLogConfigChanges)
-                LogLine(m_dwClientAddress, &m_strUser, LOG_TRACE, FALSE, "Configuration has changed");
-            theApp.SaveSettings();
-        }
+        // The writes of long lists take seconds; the streams need not wait for them.
+        if (saved) theApp.WriteSettings(*saved);
         return DSA_OK;
     } catch (...) {
         return m_nLastResult = DSA_ERROR_EXCEPTION;

@@ -1,11 +1,11 @@
 #include <algorithm>
-#include <cstdarg>
 #include <cstring>
 #include <string>
 
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/PluginZNTInterface.h"
 #include "Plugins/PluginZNT/engine/UpdateRun.h"
+#include "common/GuardedMemory.h"
 #include "common/LockWrappers.h"
 #include "common/Log.h"
 
@@ -16,32 +16,23 @@ const char kSourceFile[] = "PluginZNTInterface";
 enum VerifySubMethod { VERIFY_COLLECTED = 0, VERIFY_FILE = 1, VERIFY_RESERVED = 2 };
 enum HostQuery { PERFORM_QUERY_ONE = 4, PERFORM_QUERY_ZERO = 5, PERFORM_NOTHING = 7 };
 
-void PerformTrace(const ZanthorDataScanningInterface& o, const char* pszFormat, ...)
-    __attribute__((format(printf, 2, 3)));
-void PerformTrace(const ZanthorDataScanningInterface& o, const char* pszFormat, ...) {
-    if (!theApp.m_bLogDebug) return;
-    CString text;
-    va_list args;
-    va_start(args, pszFormat);
-    text.FormatV(pszFormat, args);
-    va_end(args);
-    LogLine(o.m_dwClientAddress, &o.m_strUser, LOG_TRACE, TRUE, text);
-}
-
+// The host's parameters are read and written in guarded steps: memory that faults gives the
+// result of an exception, and the process goes on.
 DWORD ScanFileJob(ZanthorDataScanningInterface& o, const char* pszPath) {
     if (!pszPath) return DSA_ERROR_INVALID_POINTER;
+    std::string path;
+    if (!GuardedCopyString(path, pszPath)) return DSA_ERROR_EXCEPTION;
     CScanJob job;
-    DWORD result = o.ScanFile(pszPath, &job);
+    DWORD result = o.ScanFile(path.c_str(), &job);
     if (theApp.m_bLogDebug)
         LogPrintf(o.m_dwClientAddress, &o.m_strUser, LOG_TRACE, FALSE, "[%p] File Verify (%s) returns [%x]",
-                  static_cast<void*>(&o), pszPath, unsigned(result));
+                  static_cast<void*>(&o), path.c_str(), unsigned(result));
     return result;
 }
 
 DWORD StoreInt(void* pParameter, int nValue) {
     if (!pParameter) return DSA_ERROR_INVALID_POINTER;
-    *static_cast<int*>(pParameter) = nValue;
-    return DSA_OK;
+    return GuardedCopy(pParameter, &nValue, sizeof nValue) ? DSA_OK : DSA_ERROR_EXCEPTION;
 }
 
 // The status text may be replaced by a configuration setup on another thread: it is copied
@@ -58,8 +49,11 @@ DWORD CopyStatus(char* pszBuffer, int nLength) {
         if (bLocked) status = theApp.m_strStatus;
     }
     size_t cch = std::min(status.size(), size_t(nLength) - 1);
-    std::memcpy(pszBuffer, status.data(), cch);
-    std::memset(pszBuffer + cch, 0, size_t(nLength) - cch);
+    if (!GuardedCopy(pszBuffer, status.data(), cch)) return DSA_ERROR_EXCEPTION;
+    static const char kZeros[256] = {};
+    for (size_t at = cch; at < size_t(nLength); at += sizeof kZeros)
+        if (!GuardedCopy(pszBuffer + at, kZeros, std::min(sizeof kZeros, size_t(nLength) - at)))
+            return DSA_ERROR_EXCEPTION;
     return bLocked ? DSA_OK : DSA_ERROR_NOT_READY;
 }
 
@@ -72,20 +66,24 @@ DWORD UserFilter(void* pParameter, int nLength) {
 
 DWORD ZanthorDataScanningInterface::Perform(int nMethod, void* pParameter, int nLength) {
     if (!m_bEnabled) {
-        PerformTrace(*this, "[o] Perform returning DSA_ERROR_PLUGIN_DISABLED");
+        if (theApp.m_bLogDebug)
+            LogSessionPrintf(this, LOG_TRACE, TRUE, "[o] Perform returning DSA_ERROR_PLUGIN_DISABLED");
         return DSA_ERROR_PLUGIN_DISABLED;
     }
     DWORD result = DSA_ERROR_EXCEPTION;
     try {
-        PerformTrace(*this, "Perform() Method:%d, Param:%d Length:%d", nMethod,
-                     int(reinterpret_cast<INT_PTR>(pParameter)), nLength);
+        if (theApp.m_bLogDebug)
+            LogSessionPrintf(this, LOG_TRACE, TRUE, "Perform() Method:%d, Param:%d Length:%d", nMethod,
+                             int(reinterpret_cast<INT_PTR>(pParameter)), nLength);
         const VerifyRequest* pRequest = static_cast<const VerifyRequest*>(pParameter);
         if (nMethod == DSA_PERFORM_VERIFY && pRequest) {
-            switch (pRequest->nSubMethod) {
+            VerifyRequest request;
+            if (!GuardedCopy(&request, pRequest, sizeof request)) return m_nLastResult = DSA_ERROR_EXCEPTION;
+            switch (request.nSubMethod) {
                 case VERIFY_COLLECTED:
                     return m_nLastResult = Verify();
                 case VERIFY_FILE:
-                    return m_nLastResult = ScanFileJob(*this, pRequest->pszPath);
+                    return m_nLastResult = ScanFileJob(*this, request.pszPath);
                 case VERIFY_RESERVED:
                     return m_nLastResult = DSA_ERROR_NOT_IMPLEMENTED;
             }
@@ -116,7 +114,9 @@ DWORD ZanthorDataScanningInterface::Perform(int nMethod, void* pParameter, int n
                 result = DSA_ERROR_NOT_IMPLEMENTED;
                 break;
         }
-        PerformTrace(*this, "[-] ZanthorDataScanningInterface::Perform() Returns [%ld]", long(result));
+        if (theApp.m_bLogDebug)
+            LogSessionPrintf(this, LOG_TRACE, TRUE, "[-] ZanthorDataScanningInterface::Perform() Returns [%ld]",
+                             long(result));
     } catch (...) {
     }
     return m_nLastResult = result;

@@ -1,11 +1,12 @@
-#include <cstdarg>
 #include <iterator>
+#include <memory>
 
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/PluginZNTInterface.h"
 #include "Plugins/PluginZNT/UrlDecode.h"
 #include "Plugins/PluginZNT/engine/EngineTable.h"
 #include "common/Log.h"
+#include "common/LogText.h"
 
 namespace {
 
@@ -29,25 +30,7 @@ struct ScanRoute {
     const char* pszPath;  // file scans only
 };
 
-// A trace of the object's scan; never throws, since a scan must not leave its wait early.
-void ScanTrace(const ZanthorDataScanningInterface& o, bool bTimed, const char* pszFormat, ...)
-    __attribute__((format(printf, 3, 4)));
-void ScanTrace(const ZanthorDataScanningInterface& o, bool bTimed, const char* pszFormat, ...) {
-    if (!theApp.m_bLogDebug) return;
-    try {
-        CString text;
-        va_list args;
-        va_start(args, pszFormat);
-        text.FormatV(pszFormat, args);
-        va_end(args);
-        CString line;
-        // Timed lines start with the tick count: "(%d) ".
-        if (bTimed) line.Format("(%d) ", int(::GetTickCount()));
-        line += text;
-        LogLine(o.m_dwClientAddress, &o.m_strUser, LOG_TRACE, TRUE, line);
-    } catch (...) {
-    }
-}
+int Tick() { return int(::GetTickCount()); }
 
 DWORD ScanFlags(const CPluginConfig& config, bool bFile) {
     DWORD flags = 0;
@@ -59,72 +42,101 @@ DWORD ScanFlags(const CPluginConfig& config, bool bFile) {
     return flags;
 }
 
-HRESULT CallEngine(const ZanthorDataScanningInterface& o, const ScanRoute& route, DWORD dwFlags, ScanContext* pContext,
-                   DWORD* pRequest, CScanResult* pResult) {
-    if (route.bFile) return ZntScanFile(route.pszPath, 4, dwFlags, 1, 0xFFFFFFFF, pContext, pRequest, pResult);
+HRESULT CallEngine(const ZanthorDataScanningInterface& o, const ScanRoute& route, const char* pszPath, DWORD dwFlags,
+                   ScanContext* pContext, DWORD* pRequest, CScanResult* pResult) {
+    if (route.bFile) return ZntScanFile(pszPath, 4, dwFlags, 1, 0xFFFFFFFF, pContext, pRequest, pResult);
     return ZntScanMemory(o.m_pData, o.m_cbData, 4, dwFlags, 1, 0xFFFFFFFF, pContext, pRequest, pResult);
 }
 
-// The engine reports through the callback, which fills the job's record and sets its event.
+// Lets go of the scan's hold on a request, however the scan ends.
+struct CRequestRelease {
+    void operator()(CScanRequest* p) const { p->Release(); }
+};
+using CRequestHold = std::unique_ptr<CScanRequest, CRequestRelease>;
+
+// The engine reports through the callback, which fills the request's record and sets its event.
 DWORD ScanAsynchronous(ZanthorDataScanningInterface& o, const ScanRoute& route, CScanJob* pJob, DWORD dwFlags) {
+    bool bDebug = theApp.m_bLogDebug;
     CScanNotifier& notifier = pJob->m_notifier;
+    CRequestHold request;
     try {
-        notifier = CScanNotifier(ZanthorDataScanningInterface::MakeThreadEventName(route.pszEventBase));
+        notifier.m_strName = ZanthorDataScanningInterface::MakeThreadEventName(route.pszEventBase);
+        request.reset(new CScanRequest(notifier.m_strName));
     } catch (...) {
     }
     // Without an event the completion could never be awaited: the engine is not asked.
-    if (!notifier.m_hEvent) {
-        ScanTrace(o, true, "%s not started: no event [%s]", route.pszCall, notifier.m_strName.GetString());
+    if (!request || !request->HasEvent()) {
+        if (request) request.release()->Release(2);
+        if (bDebug)
+            LogSessionPrintf(&o, LOG_TRACE, TRUE, "(%d) %s not started: no event [%s]", Tick(), route.pszCall,
+                             notifier.m_strName.GetString());
         return DSA_ERROR_REJECTED_ABORT;
     }
-    ScanTrace(o, true, "%s started", route.pszCall);
-    ScanContext context;
-    context.m_pJob = pJob;
-    HRESULT hr = CallEngine(o, route, dwFlags, &context, &notifier.m_hRequest, nullptr);
-    ScanTrace(o, true, "%s returned %x entering wait on event [%s]", route.pszCall, unsigned(hr),
-              notifier.m_strName.GetString());
-    if (hr < 0) return DSA_ERROR_REJECTED_ABORT;
-    if (notifier.Wait(INFINITE)) {
-        ScanTrace(o, true, "%s wait on event [%s] returned ok", route.pszCall, notifier.m_strName.GetString());
+    if (bDebug) LogSessionPrintf(&o, LOG_TRACE, TRUE, "(%d) %s started", Tick(), route.pszCall);
+    CScanNotifier& pending = request->m_job.m_notifier;
+    if (route.bFile) request->m_strPath = route.pszPath;
+    HRESULT hr = CallEngine(o, route, request->m_strPath.c_str(), dwFlags, &request->m_context, &pending.m_hRequest,
+                            nullptr);
+    notifier.m_hRequest = pending.m_hRequest;
+    if (bDebug)
+        LogSessionPrintf(&o, LOG_TRACE, TRUE, "(%d) %s returned %x entering wait on event [%s]", Tick(), route.pszCall,
+                         unsigned(hr), notifier.m_strName.GetString());
+    // A refused request is never completed: the engine's hold ends here as well.
+    if (hr < 0) {
+        request.release()->Release(2);
+        return DSA_ERROR_REJECTED_ABORT;
+    }
+    if (pending.Wait(INFINITE)) {
+        if (bDebug)
+            LogSessionPrintf(&o, LOG_TRACE, TRUE, "(%d) %s wait on event [%s] returned ok", Tick(), route.pszCall,
+                             notifier.m_strName.GetString());
+        pJob->m_result = request->m_job.m_result;
         return o.MapResult(&pJob->m_result);
     }
-    ScanTrace(o, true, "%s wait on event [%s] returned with failure", route.pszCall, notifier.m_strName.GetString());
-    // The accepted request still writes into the job and the context on this stack: the
-    // completion must arrive before the scan may return, and the stream is rejected.
-    while (!notifier.Wait(INFINITE)) ::Sleep(10);
+    if (bDebug)
+        LogSessionPrintf(&o, LOG_TRACE, TRUE, "(%d) %s wait on event [%s] returned with failure", Tick(), route.pszCall,
+                         notifier.m_strName.GetString());
+    // The request is cancelled rather than awaited without end; whenever the engine completes
+    // it, its callbacks land in the request's own record, which the completion then frees
+    // together with the stream's data that the engine may be reading till then.
+    ZntCancel(pending.m_hRequest);
+    if (!route.bFile) request->AdoptData(o.DetachData());
     return DSA_ERROR_REJECTED_ABORT;
 }
 
 // The engine fills the job's record before it returns.
 DWORD ScanSynchronous(ZanthorDataScanningInterface& o, const ScanRoute& route, CScanJob* pJob, DWORD dwFlags) {
-    ScanTrace(o, true, "%s started", route.pszCall);
+    bool bDebug = theApp.m_bLogDebug;
+    if (bDebug) LogSessionPrintf(&o, LOG_TRACE, TRUE, "(%d) %s started", Tick(), route.pszCall);
     ScanContext context;
     context.m_pJob = pJob;
-    HRESULT hr = CallEngine(o, route, dwFlags, &context, nullptr, &pJob->m_result);
-    ScanTrace(o, true, "%s returned %x", route.pszCall, unsigned(hr));
+    HRESULT hr = CallEngine(o, route, route.pszPath, dwFlags, &context, nullptr, &pJob->m_result);
+    if (bDebug) LogSessionPrintf(&o, LOG_TRACE, TRUE, "(%d) %s returned %x", Tick(), route.pszCall, unsigned(hr));
     if (hr >= 0) return o.MapResult(&pJob->m_result);
-    ScanTrace(o, true, "%s returned with failure [%x]", route.pszCall, unsigned(hr));
+    if (bDebug)
+        LogSessionPrintf(&o, LOG_TRACE, TRUE, "(%d) %s returned with failure [%x]", Tick(), route.pszCall,
+                         unsigned(hr));
     return DSA_ERROR_REJECTED_ABORT;
 }
 
 DWORD RunScan(ZanthorDataScanningInterface& o, const ScanRoute& route, CScanJob* pJob) {
     DWORD result = DSA_ERROR_REJECTED_ABORT;
+    // Whatever the scan leaves unset must read as a failure, not as the last verdict.
+    pJob->m_result.Reset();
     bool bAsynchronous = !o.m_config.m_bScanSynchronous;
     try {
         if (bAsynchronous) {
-            // A barrier: the scan waits until no other thread holds the lock, and runs without it.
+            // A barrier: the scan waits until no other thread holds the lock, and runs without
+            // it; when the wait runs out, the scan goes on all the same.
             CAppLockSection barrier(route.pszRoutine, &o, kSourceFile, route.nBarrierLine);
-            if (!barrier.Locked()) return result;
-        } else {
-            ScanTrace(o, false, "Using synchronous scanning in %s", route.pszRoutine);
+        } else if (theApp.m_bLogDebug) {
+            LogSessionPrintf(&o, LOG_TRACE, TRUE, "Using synchronous scanning in %s", route.pszRoutine);
         }
         if (route.bFile)
             pJob->m_object = CNamedValue(route.pszPath, SCAN_ITEM_FILE);
         else
             pJob->m_object = CNamedValue(o.m_strSource.c_str(), SCAN_ITEM_STREAM);
         DWORD flags = ScanFlags(o.m_config, route.bFile);
-        // Whatever the engine leaves unset must read as a failure, not as the last verdict.
-        pJob->m_result.Reset();
         if (bAsynchronous) {
             try {
                 result = ScanAsynchronous(o, route, pJob, flags);
@@ -208,21 +220,21 @@ DWORD ZanthorDataScanningInterface::MapResult(const CScanResult* pResult) {
     const ResultRow& row = RowOf(own.m_nKind);
     DWORD verdict = Verdict(row);
     CString source = UrlDecoded(m_strSource);
-    const char* user = m_strUser.c_str();
+    const std::string user = LogSafeText(m_strUser);
     bool bRejected = (verdict & DSA_FLAG_HANDLED) && (verdict & DSA_FLAG_REJECT);
     if (bRejected) {
         const char* verb = verdict & DSA_FLAG_QUARANTINE ? "quarantined" : "blocked";
         if (theApp.m_bLogRequestBlocked && row.pszBlockedLine)
             LogPrintf(m_dwClientAddress, &m_strUser, LOG_EVENT, FALSE, row.pszBlockedLine, kDisplayName, verb,
-                      source.GetString(), user, own.m_szName);
+                      source.GetString(), user.c_str(), own.m_szName);
     } else if (theApp.m_bLogRequestAllowed) {
         if (own.m_nKind == SCAN_CLEAN)
             LogPrintf(m_dwClientAddress, &m_strUser, LOG_EVENT, FALSE, "%s has allowed %s for %s because it is clean",
-                      kDisplayName, source.GetString(), user);
+                      kDisplayName, source.GetString(), user.c_str());
         else if (own.m_nKind == SCAN_CLEANED)
             LogPrintf(m_dwClientAddress, &m_strUser, LOG_EVENT, FALSE,
                       "%s has allowed %s for %s because it has been cleaned of %s", kDisplayName, source.GetString(),
-                      user, own.m_szName);
+                      user.c_str(), own.m_szName);
     }
     return verdict;
 }
@@ -245,6 +257,7 @@ DWORD ZanthorDataScanningInterface::Verify() {
                     result = DSA_RESULT_PASS;
                     break;
                 case USER_CHECK_FAILED:
+                    ForgetLastScan();
                     break;
             }
         } else {

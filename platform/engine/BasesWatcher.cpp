@@ -10,10 +10,9 @@ constexpr DWORD kWatchedChanges =
 
 }  // namespace
 
-// As for the worker pool: live only at process exit without deinitialisation.
-CBasesWatcher::~CBasesWatcher() {
-    if (m_thread.joinable()) m_thread.detach();
-}
+// As for the worker pool: live only at process exit without deinitialisation, when the
+// handle just closes.
+CBasesWatcher::~CBasesWatcher() = default;
 
 void CBasesWatcher::Start(const std::string& strFolder, std::function<void()> onWake) {
     m_strFolder = strFolder;
@@ -21,15 +20,22 @@ void CBasesWatcher::Start(const std::string& strFolder, std::function<void()> on
     m_stop.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     if (!m_stop) throw std::system_error(static_cast<int>(GetLastError()), std::system_category());
     m_change.Reset(FindFirstChangeNotificationA(m_strFolder.c_str(), FALSE, kWatchedChanges));
-    m_thread = std::thread(&CBasesWatcher::Run, this);
+    m_thread.Reset(CreateThread(nullptr, 0, &CBasesWatcher::ThreadMain, this, 0, nullptr));
+    if (!m_thread) throw std::system_error(static_cast<int>(GetLastError()), std::system_category());
 }
 
 void CBasesWatcher::Stop() {
-    if (!m_thread.joinable()) return;
+    if (!m_thread) return;
     SetEvent(m_stop.Get());
-    m_thread.join();
+    WaitForSingleObject(m_thread.Get(), INFINITE);
+    m_thread.Reset();
     m_stop.Reset();
     m_change.Reset();
+}
+
+DWORD WINAPI CBasesWatcher::ThreadMain(void* pWatcher) {
+    static_cast<CBasesWatcher*>(pWatcher)->Run();
+    return 0;
 }
 
 void CBasesWatcher::Run() {

@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "common/UniqueHandle.h"
 
@@ -26,11 +25,12 @@ public:
     void Stop();
 
 private:
+    static DWORD WINAPI ThreadMain(void* pWatcher);
     void Run();
 
     std::string m_strFolder;
     std::function<void()> m_onWake;
     CUniqueHandle m_stop;
     CUniqueChangeNotification m_change;  // invalid while the folder cannot be watched
-    std::thread m_thread;
+    CUniqueHandle m_thread;  // a system thread, as the worker pool's
 };

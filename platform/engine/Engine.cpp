@@ -11,17 +11,39 @@
 namespace {
 
 // Set while this thread runs the caller's callback: initialising or deinitialising from
-// there would wait for the very request, or the very watcher, that called it.
-thread_local bool t_bInCallback = false;
+// there would wait for the very request, or the very watcher, that called it. A system slot,
+// freed with the library: thread_local's emulation keeps two of the thread library's
+// semaphores for good at every load.
+class CCallbackMark {
+public:
+    CCallbackMark() : m_dwSlot(::TlsAlloc()) {}
+    ~CCallbackMark() {
+        if (m_dwSlot != TLS_OUT_OF_INDEXES) ::TlsFree(m_dwSlot);
+    }
+    CCallbackMark(const CCallbackMark&) = delete;
+    CCallbackMark& operator=(const CCallbackMark&) = delete;
+
+    bool IsSet() const { return ::TlsGetValue(m_dwSlot) != nullptr; }
+    // The mark before; without a slot (the process ran out of them) nothing is ever marked.
+    bool Exchange(bool bSet) {
+        bool bOuter = IsSet();
+        ::TlsSetValue(m_dwSlot, bSet ? this : nullptr);
+        return bOuter;
+    }
+
+private:
+    DWORD m_dwSlot;
+};
+CCallbackMark g_inCallback;
 
 void Notify(EngineCallback callback, DWORD dwType, DWORD dwCode, const char* pszObject, const char* pszText,
             void* pContext) {
-    bool bOuter = std::exchange(t_bInCallback, true);
+    bool bOuter = g_inCallback.Exchange(true);
     try {
         callback(dwType, dwCode, 0, pszObject, pszText, 0, 0, pContext);
     } catch (...) {
     }
-    t_bInCallback = bOuter;
+    g_inCallback.Exchange(bOuter);
 }
 
 void FillResult(EngineResultRecord& record, const CScanOutcome& outcome) {
@@ -42,7 +64,7 @@ CEngine& TheEngine() {
 
 HRESULT CEngine::Initialise(const char* pszFolder, EngineCallback callback) {
     if (!pszFolder || !*pszFolder || !callback) return E_INVALIDARG;
-    if (t_bInCallback) return E_UNEXPECTED;
+    if (g_inCallback.IsSet()) return E_UNEXPECTED;
     std::lock_guard<std::mutex> life(m_lifeMutex);
     try {
         std::string strFolder = pszFolder;
@@ -68,7 +90,7 @@ HRESULT CEngine::Initialise(const char* pszFolder, EngineCallback callback) {
 }
 
 HRESULT CEngine::Deinitialise() {
-    if (t_bInCallback) return E_UNEXPECTED;
+    if (g_inCallback.IsSet()) return E_UNEXPECTED;
     std::lock_guard<std::mutex> life(m_lifeMutex);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -107,22 +129,25 @@ HRESULT CEngine::GetBasesInfo(EngineBasesRecord* pRecord) {
     return S_OK;
 }
 
-HRESULT CEngine::ScanMemory(const BYTE* pData, DWORD cbData, void* pContext, DWORD* phRequest,
+HRESULT CEngine::ScanMemory(const BYTE* pData, DWORD cbData, DWORD dwFlags, void* pContext, DWORD* phRequest,
                             EngineResultRecord* pResult) {
     if (!pData && cbData != 0) return E_INVALIDARG;
     auto request = std::make_shared<CRequest>();
     request->pData = pData;
     request->cbData = cbData;
+    request->dwFlags = dwFlags;
     request->pContext = pContext;
     request->pResult = pResult;
     return Submit(request, phRequest);
 }
 
-HRESULT CEngine::ScanFile(const char* pszPath, void* pContext, DWORD* phRequest, EngineResultRecord* pResult) {
+HRESULT CEngine::ScanFile(const char* pszPath, DWORD dwFlags, void* pContext, DWORD* phRequest,
+                          EngineResultRecord* pResult) {
     if (!pszPath) return E_INVALIDARG;
     auto request = std::make_shared<CRequest>();
     request->bFile = true;
     request->strPath = pszPath;
+    request->dwFlags = dwFlags;
     request->pContext = pContext;
     request->pResult = pResult;
     return Submit(request, phRequest);
@@ -170,8 +195,8 @@ void CEngine::Run(CRequest& request) {
     }
     CScanOutcome outcome;
     try {
-        outcome = request.bFile ? ScanFileWith(*bases, request.strPath.c_str(), request.bCancel)
-                                : ScanMemoryWith(*bases, request.pData, request.cbData, request.bCancel);
+        outcome = request.bFile ? ScanFileWith(*bases, request.strPath.c_str(), request.dwFlags, request.bCancel)
+                                : ScanMemoryWith(*bases, request.pData, request.cbData, request.dwFlags, request.bCancel);
     } catch (...) {
         outcome = CScanOutcome{kKindFailure, std::string(), ERROR_NOT_ENOUGH_MEMORY};
     }

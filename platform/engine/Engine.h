@@ -36,8 +36,9 @@ public:
     // Refuses new scans, waits for every request in flight, then drops the bases.
     HRESULT Deinitialise();
     HRESULT GetBasesInfo(EngineBasesRecord* pRecord);
-    HRESULT ScanMemory(const BYTE* pData, DWORD cbData, void* pContext, DWORD* phRequest, EngineResultRecord* pResult);
-    HRESULT ScanFile(const char* pszPath, void* pContext, DWORD* phRequest, EngineResultRecord* pResult);
+    HRESULT ScanMemory(const BYTE* pData, DWORD cbData, DWORD dwFlags, void* pContext, DWORD* phRequest,
+                       EngineResultRecord* pResult);
+    HRESULT ScanFile(const char* pszPath, DWORD dwFlags, void* pContext, DWORD* phRequest, EngineResultRecord* pResult);
     // S_OK when the request was still pending: it then completes as cancelled.
     HRESULT Cancel(DWORD hRequest);
 
@@ -47,6 +48,7 @@ private:
         std::string strPath;
         const BYTE* pData = nullptr;
         DWORD cbData = 0;
+        DWORD dwFlags = 0;
         void* pContext = nullptr;
         EngineResultRecord* pResult = nullptr;
         EngineCallback callback = nullptr;

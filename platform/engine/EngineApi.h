@@ -18,6 +18,10 @@ enum EngineResultKind : LONG {
     kKindPasswordProtected = 10,
 };
 
+// The scan flag that has the engine look inside ZIP and gzip archives; the other flags are
+// accepted and not used.
+constexpr DWORD kScanFlagArchives = 0x02;
+
 // The result record a scan call fills when the caller passes one (264 bytes).
 struct EngineResultRecord {
     LONG nKind;

@@ -34,8 +34,8 @@ struct CEntry<zntef03Tag> {
 // File scan: path, 4, flags, 1, -1, context, request handle or null, result record or null.
 template <>
 struct CEntry<zntef05Tag> {
-    static HRESULT Call(DWORD path, DWORD, DWORD, DWORD, DWORD, DWORD context, DWORD request, DWORD result) {
-        return TheEngine().ScanFile(Ptr<const char>(path), Ptr<void>(context), Ptr<DWORD>(request),
+    static HRESULT Call(DWORD path, DWORD, DWORD flags, DWORD, DWORD, DWORD context, DWORD request, DWORD result) {
+        return TheEngine().ScanFile(Ptr<const char>(path), flags, Ptr<void>(context), Ptr<DWORD>(request),
                                     Ptr<EngineResultRecord>(result));
     }
 };
@@ -43,9 +43,9 @@ struct CEntry<zntef05Tag> {
 // Memory scan: data, length, 4, flags, 1, -1, context, request handle or null, result or null.
 template <>
 struct CEntry<zntef07Tag> {
-    static HRESULT Call(DWORD data, DWORD length, DWORD, DWORD, DWORD, DWORD, DWORD context, DWORD request,
+    static HRESULT Call(DWORD data, DWORD length, DWORD, DWORD flags, DWORD, DWORD, DWORD context, DWORD request,
                         DWORD result) {
-        return TheEngine().ScanMemory(Ptr<const BYTE>(data), length, Ptr<void>(context), Ptr<DWORD>(request),
+        return TheEngine().ScanMemory(Ptr<const BYTE>(data), length, flags, Ptr<void>(context), Ptr<DWORD>(request),
                                       Ptr<EngineResultRecord>(result));
     }
 };

@@ -1,12 +1,14 @@
 #include "platform/engine/Scanner.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "common/UniqueHandle.h"
+#include "platform/engine/ArchiveScanner.h"
 #include "platform/engine/EngineApi.h"
 
 namespace {
+
+const CArchiveLimits kArchiveLimits;
 
 CScanOutcome Detection(const CBases& bases, int nMatch) {
     const CSignature& sig = bases.Signature(nMatch);
@@ -31,7 +33,12 @@ CScanOutcome Cancelled() {
 
 }  // namespace
 
-CScanOutcome ScanMemoryWith(const CBases& bases, const BYTE* pData, size_t cbData, const std::atomic<bool>& bCancel) {
+CScanOutcome ScanMemoryWith(const CBases& bases, const BYTE* pData, size_t cbData, DWORD dwFlags,
+                            const std::atomic<bool>& bCancel) {
+    if ((dwFlags & kScanFlagArchives) && StartsAsArchive(pData, cbData)) {
+        CMemorySource source(pData, cbData);
+        return ScanObjectWith(bases, kArchiveLimits, source, true, bCancel);
+    }
     uint32_t state = 0;
     for (size_t offset = 0; offset < cbData; offset += kScanPieceBytes) {
         if (bCancel) return Cancelled();
@@ -41,24 +48,13 @@ CScanOutcome ScanMemoryWith(const CBases& bases, const BYTE* pData, size_t cbDat
     return CScanOutcome{};
 }
 
-CScanOutcome ScanFileWith(const CBases& bases, const char* pszPath, const std::atomic<bool>& bCancel) {
+CScanOutcome ScanFileWith(const CBases& bases, const char* pszPath, DWORD dwFlags, const std::atomic<bool>& bCancel) {
     CUniqueFile file(CreateFileA(pszPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file) return Failure(kKindAccessDenied, GetLastError());
-    std::vector<BYTE> piece(kScanPieceBytes);
-    uint32_t state = 0;
-    for (;;) {
-        if (bCancel) return Cancelled();
-        DWORD cbRead = 0;
-        if (!ReadFile(file.Get(), piece.data(), static_cast<DWORD>(piece.size()), &cbRead, nullptr)) {
-            DWORD dwError = GetLastError();
-            // A pipe's writer closing its end is the end of the data.
-            if (dwError == ERROR_BROKEN_PIPE) break;
-            return Failure(kKindFailure, dwError);
-        }
-        if (cbRead == 0) break;
-        int nMatch = bases.Matcher().Feed(state, piece.data(), cbRead);
-        if (nMatch != CSignatureMatcher::kNoMatch) return Detection(bases, nMatch);
-    }
-    return CScanOutcome{};
+    CFileSource source(file.Get());
+    CScanOutcome outcome = ScanObjectWith(bases, kArchiveLimits, source, (dwFlags & kScanFlagArchives) != 0, bCancel);
+    // Unless a detection came first, a file that failed midway was not scanned whole.
+    if (source.Error() != 0 && outcome.strName.empty()) return Failure(kKindFailure, source.Error());
+    return outcome;
 }

@@ -20,7 +20,9 @@ struct CScanOutcome {
 };
 
 // The first signature found in the data decides; of several that end at the same byte, the
-// one listed first. A cancellation seen between pieces ends the scan as cancelled.
-CScanOutcome ScanMemoryWith(const CBases& bases, const BYTE* pData, size_t cbData, const std::atomic<bool>& bCancel);
+// one listed first. A cancellation seen between pieces ends the scan as cancelled. With
+// kScanFlagArchives in dwFlags, the ZIP and gzip archives in the data are looked inside.
+CScanOutcome ScanMemoryWith(const CBases& bases, const BYTE* pData, size_t cbData, DWORD dwFlags,
+                            const std::atomic<bool>& bCancel);
 // A file that cannot be opened is access denied; one that fails while being read, a failure.
-CScanOutcome ScanFileWith(const CBases& bases, const char* pszPath, const std::atomic<bool>& bCancel);
+CScanOutcome ScanFileWith(const CBases& bases, const char* pszPath, DWORD dwFlags, const std::atomic<bool>& bCancel);

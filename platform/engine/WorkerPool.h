@@ -1,12 +1,15 @@
 // A small fixed pool of worker threads that run posted tasks in posting order.
 #pragma once
 
+#include <windows.h>
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+#include "common/UniqueHandle.h"
 
 class CWorkerPool {
 public:
@@ -23,11 +26,14 @@ public:
     void Stop();
 
 private:
+    static DWORD WINAPI ThreadMain(void* pPool);
     void Run();
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_tasks;
     bool m_bStopping = false;
-    std::vector<std::thread> m_threads;
+    // System threads: the thread library's own keep a handle of theirs for good at every
+    // load of the library once several start or end together.
+    std::vector<CUniqueHandle> m_threads;
 };

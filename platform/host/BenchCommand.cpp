@@ -6,35 +6,62 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <random>
 #include <thread>
 
 #include "Plugins/PluginZNT/HostCodes.h"
+#include "common/UniqueHandle.h"
 #include "platform/host/CommandLine.h"
+#include "platform/host/HostCodeNames.h"
+#include "platform/host/ConfigCommand.h"
 #include "platform/host/DirectEngine.h"
 #include "platform/host/HostCommands.h"
 #include "platform/host/HostFolder.h"
 #include "platform/host/HostRegistry.h"
 #include "platform/host/HostSession.h"
 
-const char kBenchUsage[] = "[--size BYTES] [--streams N] [--threads T] [--async]";
+const char kBenchUsage[] = "[--sizes BYTES,...] [--streams N] [--threads T] [--async] | --apply OVERRIDES";
 
 namespace {
 
-constexpr DWORD kDefaultSize = 1024 * 1024;
-constexpr DWORD kDefaultStreams = 100;
+const char kDefaultSizes[] = "65536,1048576,16777216";
+constexpr DWORD kMaxSize = 256 * 1024 * 1024;
+constexpr DWORD kDefaultStreams = 20;
 constexpr DWORD kDefaultThreads = 4;
 constexpr DWORD kStreamPiece = 64 * 1024;
 constexpr DWORD kAppendTotal = 64 * 1024 * 1024;
 constexpr DWORD kAppendPiece = 4 * 1024;
 constexpr DWORD kScanFlags = 0x63;  // packed, archives, both mail formats: the plug-in's defaults
+constexpr int kRoundTrips = 8;      // mutex round trips timed together, for a clock-sized figure
 constexpr double kMB = 1024.0 * 1024.0;
+constexpr DWORD kApplyStreamSize = 64 * 1024;
+constexpr size_t kBlobFixedHead = 13 * 4 + 6 + 4 + 1;  // actions, scan options, level, apply-to-all
 
-struct BenchRun {
-    double dSeconds = 0;
-    unsigned nFailed = 0;  // streams that did not come back as clean
+// The application lock's sections of one clean stream that must reach the mutex: the
+// creation, the source setup, Verify's user check and the release. The user check nested
+// in the source setup is the owner's own count; the asynchronous barrier adds one.
+constexpr int kLockSectionsSynchronous = 4;
+constexpr int kLockSectionsAsynchronous = 5;
+
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// One thread's figures for one size, a stream each, the thread's first stream left out.
+struct ThreadFigures {
+    std::vector<double> plugin, engine, copy, roundTrip;
+    unsigned nFailed = 0;  // streams or scans that did not come back as clean
+};
+
+// The pooled figures of every thread, as medians in milliseconds.
+struct SizeFigures {
+    double dPlugin = 0, dEngine = 0, dCopy = 0, dRoundTrip = 0;
+    unsigned nFailed = 0;
 };
 
 std::vector<BYTE> RandomBytes(DWORD cb) {
@@ -44,24 +71,18 @@ std::vector<BYTE> RandomBytes(DWORD cb) {
     return data;
 }
 
-// Runs work(thread) on each of nThreads threads at once; work returns its failures.
-BenchRun RunThreads(DWORD nThreads, const std::function<unsigned(DWORD)>& work) {
-    std::atomic<unsigned> failed{0};
-    auto start = std::chrono::steady_clock::now();
-    std::vector<std::thread> threads;
-    for (DWORD t = 0; t < nThreads; ++t)
-        threads.emplace_back([&, t] {
-            try {
-                failed += work(t);
-            } catch (...) {
-                ++failed;
-            }
-        });
-    for (std::thread& thread : threads) thread.join();
-    BenchRun run;
-    run.dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.nFailed = failed;
-    return run;
+std::vector<DWORD> ParseSizes(const std::string& text) {
+    std::vector<DWORD> sizes;
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = std::min(text.find(',', start), text.size());
+        DWORD cb = 0;
+        if (!ParseDecimal(text.substr(start, end - start), cb) || cb == 0 || cb > kMaxSize)
+            throw CHostError("--sizes wants a list of byte counts from 1 to " + std::to_string(kMaxSize) + ": " +
+                             text);
+        sizes.push_back(cb);
+        start = end + 1;
+    }
+    return sizes;
 }
 
 // One stream as the host sends it: created, labelled, fed in pieces, verified, released.
@@ -78,88 +99,260 @@ bool PluginStream(CHostSession& session, const std::vector<BYTE>& data, DWORD dw
     return plugin->Verify() == DSA_RESULT_PASS;
 }
 
+double RoundTripMilliseconds(HANDLE hMutex) {
+    Clock::time_point start = Clock::now();
+    for (int i = 0; i < kRoundTrips; ++i) {
+        ::WaitForSingleObject(hMutex, INFINITE);
+        ::ReleaseMutex(hMutex);
+    }
+    return MillisecondsSince(start) / kRoundTrips;
+}
+
+// Alternates, on this thread, a stream through the plug-in, the engine's scan of the same
+// bytes, one copy of them into warm memory and the mutex round trips, so that the
+// machine's drift touches all four alike.
+ThreadFigures MeasureThread(CHostSession& session, CDirectEngine& engine, const std::vector<BYTE>& data,
+                            DWORD dwThread, DWORD nStreams) {
+    ThreadFigures figures;
+    std::vector<BYTE> warm(data.size(), 1);
+    CUniqueHandle mutex(::CreateMutexA(nullptr, FALSE, nullptr));
+    for (DWORD n = 0; n <= nStreams; ++n) {
+        Clock::time_point start = Clock::now();
+        bool bClean = PluginStream(session, data, dwThread, n);
+        double dPlugin = MillisecondsSince(start);
+
+        EngineResultRecord result{kKindFailure, "", 0};
+        start = Clock::now();
+        HRESULT hr = engine.ScanMemory(data.data(), DWORD(data.size()), kScanFlags, &result);
+        double dEngine = MillisecondsSince(start);
+        bClean = bClean && hr >= 0 && result.nKind == kKindClean;
+
+        start = Clock::now();
+        std::memcpy(warm.data(), data.data(), data.size());
+        double dCopy = MillisecondsSince(start);
+
+        double dRoundTrip = RoundTripMilliseconds(mutex.Get());
+        if (n == 0) continue;  // the thread's first stream warms what it touches
+        figures.plugin.push_back(dPlugin);
+        figures.engine.push_back(dEngine);
+        figures.copy.push_back(dCopy);
+        figures.roundTrip.push_back(dRoundTrip);
+        if (!bClean) ++figures.nFailed;
+    }
+    return figures;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    auto middle = values.begin() + values.size() / 2;
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+SizeFigures MeasureSize(CHostSession& session, CDirectEngine& engine, DWORD cbSize, DWORD nThreads,
+                        DWORD nStreams) {
+    const std::vector<BYTE> data = RandomBytes(cbSize);
+    std::vector<ThreadFigures> perThread(nThreads);
+    std::atomic<unsigned> crashed{0};
+    std::vector<std::thread> threads;
+    for (DWORD t = 0; t < nThreads; ++t)
+        threads.emplace_back([&, t] {
+            try {
+                perThread[t] = MeasureThread(session, engine, data, t, nStreams);
+            } catch (...) {
+                ++crashed;
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+
+    ThreadFigures pooled;
+    for (const ThreadFigures& f : perThread) {
+        pooled.plugin.insert(pooled.plugin.end(), f.plugin.begin(), f.plugin.end());
+        pooled.engine.insert(pooled.engine.end(), f.engine.begin(), f.engine.end());
+        pooled.copy.insert(pooled.copy.end(), f.copy.begin(), f.copy.end());
+        pooled.roundTrip.insert(pooled.roundTrip.end(), f.roundTrip.begin(), f.roundTrip.end());
+        pooled.nFailed += f.nFailed;
+    }
+    SizeFigures figures;
+    figures.dPlugin = Median(pooled.plugin);
+    figures.dEngine = Median(pooled.engine);
+    figures.dCopy = Median(pooled.copy);
+    figures.dRoundTrip = Median(pooled.roundTrip);
+    figures.nFailed = pooled.nFailed + crashed * nStreams;
+    return figures;
+}
+
+void PrintSize(DWORD cbSize, DWORD nThreads, int nSections, const SizeFigures& f) {
+    double dFloor = f.dEngine + f.dCopy + nSections * f.dRoundTrip;
+    std::printf("%lu bytes:\n", static_cast<unsigned long>(cbSize));
+    std::printf("  plug-in: %.3f ms a stream, %.1f MB/s over %lu threads", f.dPlugin,
+                f.dPlugin > 0 ? nThreads * (cbSize / kMB) / (f.dPlugin / 1000) : 0.0,
+                static_cast<unsigned long>(nThreads));
+    if (f.nFailed) std::printf(" (%u not clean or failed)", f.nFailed);
+    std::printf("\n  engine: %.3f ms a scan\n", f.dEngine);
+    std::printf("  floor: %.3f ms = engine %.3f + warm copy %.3f + %d lock sections x %.3f round trip\n", dFloor,
+                f.dEngine, f.dCopy, nSections, f.dRoundTrip);
+    std::printf("  distance to the floor: %+.1f%%\n", dFloor > 0 ? (f.dPlugin - dFloor) / dFloor * 100 : 0.0);
+}
+
 std::optional<double> AppendSeconds(CHostSession& session) {
     CPluginInterface plugin(session.Exports());
     if (!plugin || plugin->SetSource("http://veltrane-host/bench/append", nullptr, 0x7F000001, "bench") != DSA_OK)
         return std::nullopt;
     std::vector<BYTE> piece = RandomBytes(kAppendPiece);
-    auto start = std::chrono::steady_clock::now();
+    Clock::time_point start = Clock::now();
     for (DWORD cb = 0; cb < kAppendTotal; cb += kAppendPiece)
         if (plugin->AppendData(piece.data(), kAppendPiece) != DSA_OK) return std::nullopt;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return MillisecondsSince(start) / 1000;
 }
 
-std::string HResultHex(HRESULT hr) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(hr));
-    return text;
+// Walks the blob's elements, for the bench to find where its override list lies.
+class CBlobCursor {
+public:
+    explicit CBlobCursor(const std::vector<BYTE>& blob) : m_blob(blob) {}
+    size_t Position() const { return m_pos; }
+    void Skip(size_t cb) {
+        if (cb > m_blob.size() - m_pos) throw CHostError("the service's configuration blob ends early");
+        m_pos += cb;
+    }
+    DWORD Dword() {
+        size_t at = m_pos;
+        Skip(4);
+        DWORD value;
+        std::memcpy(&value, &m_blob[at], 4);
+        return value;
+    }
+    void SkipString() { Skip(Dword()); }
+
+private:
+    const std::vector<BYTE>& m_blob;
+    size_t m_pos = 0;
+};
+
+void AppendDword(std::vector<BYTE>& blob, DWORD value) {
+    const BYTE* p = reinterpret_cast<const BYTE*>(&value);
+    blob.insert(blob.end(), p, p + 4);
 }
 
-void PrintRun(const char* pszWhat, const BenchRun& run, DWORD nStreams, DWORD cbSize) {
-    double dMB = double(nStreams) * cbSize / kMB;
-    std::printf("%-8s %lu streams in %.3f s: %.1f streams/s, %.1f MB/s", pszWhat, static_cast<unsigned long>(nStreams),
-                run.dSeconds, nStreams / run.dSeconds, dMB / run.dSeconds);
-    if (run.nFailed) std::printf(" (%u not clean or failed)", run.nFailed);
-    std::printf("\n");
+// The service's own blob with its override list replaced by nOverrides site overrides that
+// match no bench stream.
+std::vector<BYTE> BlobWithOverrides(const std::vector<BYTE>& current, DWORD nOverrides) {
+    CBlobCursor cursor(current);
+    cursor.Skip(kBlobFixedHead);
+    for (DWORD n = cursor.Dword(); n > 0; --n) {
+        cursor.SkipString();
+        cursor.Skip(3 + 4);
+    }
+    const size_t overridesAt = cursor.Position();
+    for (DWORD n = cursor.Dword(); n > 0; --n) {
+        cursor.SkipString();
+        cursor.Skip(4 + 4 + 1);
+    }
+    std::vector<BYTE> blob(current.begin(), current.begin() + overridesAt);
+    AppendDword(blob, nOverrides);
+    for (DWORD i = 0; i < nOverrides; ++i) {
+        std::string site = "override-" + std::to_string(i) + ".bench.example";
+        AppendDword(blob, DWORD(site.size()));
+        blob.insert(blob.end(), site.begin(), site.end());
+        AppendDword(blob, 1);  // a site name
+        AppendDword(blob, 3);  // equals
+        blob.push_back(1);
+    }
+    blob.insert(blob.end(), current.begin() + cursor.Position(), current.end());
+    return blob;
+}
+
+double TimedApply(IDataScanningInterface* pPlugin, const std::vector<BYTE>& blob) {
+    Clock::time_point start = Clock::now();
+    DWORD dwResult = pPlugin->SetConfiguration(blob.data(), DWORD(blob.size()));
+    if (dwResult != DSA_OK) throw CHostError("SetConfiguration returned " + DescribeHostCode(dwResult));
+    return MillisecondsSince(start);
+}
+
+// How long the streams of another thread wait while the service applies and saves a
+// configuration with nOverrides overrides; the configuration found is applied again after.
+void RunApplyBench(CHostSession& session, DWORD nOverrides) {
+    CPluginInterface plugin(session.Exports());
+    if (!plugin) throw CHostError("PlugFabricateInterface gave no interface");
+    const std::vector<BYTE> current = FetchConfiguration(plugin.Get());
+    const std::vector<BYTE> large = BlobWithOverrides(current, nOverrides);
+    const std::vector<BYTE> data = RandomBytes(kApplyStreamSize);
+
+    // The streams that end after the apply has begun are the ones it may hold up.
+    std::atomic<bool> bApplying{false}, bApplied{false};
+    std::vector<double> streams;
+    unsigned nFailed = 0;
+    std::thread streamer([&] {
+        for (DWORD n = 0; !bApplied; ++n) {
+            Clock::time_point start = Clock::now();
+            bool bClean = PluginStream(session, data, 0, n);
+            if (!bApplying) continue;
+            streams.push_back(MillisecondsSince(start));
+            if (!bClean) ++nFailed;
+        }
+    });
+    ::Sleep(100);
+    bApplying = true;
+    double dApply = 0;
+    try {
+        dApply = TimedApply(plugin.Get(), large);
+    } catch (...) {
+        bApplied = true;
+        streamer.join();
+        throw;
+    }
+    bApplied = true;
+    streamer.join();
+    double dRestore = TimedApply(plugin.Get(), current);
+
+    std::printf("apply: %lu overrides in a blob of %lu bytes: SetConfiguration returned after %.3f s\n",
+                static_cast<unsigned long>(nOverrides), static_cast<unsigned long>(large.size()), dApply / 1000);
+    std::printf("  64 KB streams on another thread meanwhile: %lu, median %.3f ms, the longest %.3f ms",
+                static_cast<unsigned long>(streams.size()), Median(streams),
+                streams.empty() ? 0.0 : *std::max_element(streams.begin(), streams.end()));
+    if (nFailed) std::printf(" (%u not clean or failed)", nFailed);
+    std::printf("\n  the configuration found applied again in %.3f s\n", dRestore / 1000);
 }
 
 }  // namespace
 
 int RunBench(const std::vector<std::string>& args) {
-    CCommandLine cmd(args, {{"--size", true}, {"--streams", true}, {"--threads", true}, {"--async", false}});
+    CCommandLine cmd(args, {{"--sizes", true},
+                            {"--streams", true},
+                            {"--threads", true},
+                            {"--async", false},
+                            {"--apply", true}});
     if (!cmd.Operands().empty()) throw CHostError("bench takes no operand: " + cmd.Operands().front());
-    const DWORD cbSize = cmd.Number("--size", kDefaultSize, 1, 256 * 1024 * 1024);
+    if (cmd.Has("--apply")) {
+        const DWORD nOverrides = cmd.Number("--apply", 0, 0, 1000000);
+        CHostSession session(nullptr);
+        session.RequireReadyEngine();
+        RunApplyBench(session, nOverrides);
+        return kExitPassed;
+    }
+    const std::vector<DWORD> sizes = ParseSizes(cmd.Text("--sizes", kDefaultSizes));
     const DWORD nStreams = cmd.Number("--streams", kDefaultStreams, 1, 1000000);
     const DWORD nThreads = cmd.Number("--threads", kDefaultThreads, 1, 64);
     const bool bAsync = cmd.Has("--async");
-    const DWORD nTotal = nStreams * nThreads;
-    const std::vector<BYTE> data = RandomBytes(cbSize);
+    const int nSections = bAsync ? kLockSectionsAsynchronous : kLockSectionsSynchronous;
 
-    std::printf("bench: %lu threads x %lu streams of %lu bytes, %s scans through the plug-in (1 MB = 1048576 bytes)\n",
-                static_cast<unsigned long>(nThreads), static_cast<unsigned long>(nStreams),
-                static_cast<unsigned long>(cbSize), bAsync ? "asynchronous" : "synchronous");
+    // Read by the plug-in at its first-run start only, so set before it and put back after it.
+    std::optional<CScopedRegDword> scanMode;
+    if (bAsync) scanMode.emplace(kInstalledPluginKey, "ScanSynchronous", 0);
+    CHostSession session(nullptr);
+    session.RequireReadyEngine();
+    // The plug-in's own engine, scanned by the host directly: same library, same bases.
+    CDirectEngine engine(HostFolder() + "bin\\");
 
-    BenchRun plugin;
-    std::optional<double> appendSeconds;
-    {
-        // Read by the plug-in at its first-run start only, so set before it and put back after it.
-        std::optional<CScopedRegDword> scanMode;
-        if (bAsync) scanMode.emplace(kInstalledPluginKey, "ScanSynchronous", 0);
-        CHostSession session(nullptr);
-        session.RequireReadyEngine();
-        plugin = RunThreads(nThreads, [&](DWORD t) {
-            unsigned nFailed = 0;
-            for (DWORD n = 0; n < nStreams; ++n) nFailed += PluginStream(session, data, t, n) ? 0 : 1;
-            return nFailed;
-        });
-        appendSeconds = AppendSeconds(session);
-    }
+    std::printf("bench: %lu threads, %s scans through the plug-in; %lu streams a thread counted after the first "
+                "one; medians (1 MB = 1048576 bytes)\n",
+                static_cast<unsigned long>(nThreads), bAsync ? "asynchronous" : "synchronous",
+                static_cast<unsigned long>(nStreams));
+    for (DWORD cbSize : sizes) PrintSize(cbSize, nThreads, nSections, MeasureSize(session, engine, cbSize, nThreads, nStreams));
 
-    // The plug-in has released the engine; the host now drives the same library alone.
-    BenchRun engine;
-    {
-        const std::string strEngineFolder = HostFolder() + "bin\\";
-        CDirectEngine direct(strEngineFolder);
-        HRESULT hr = direct.Initialise(strEngineFolder + "Bases\\");
-        if (hr < 0 && hr != ZNT_E_NO_VALID_BASES)
-            throw CHostError("the engine's initialisation failed with " + HResultHex(hr));
-        engine = RunThreads(nThreads, [&](DWORD) {
-            unsigned nFailed = 0;
-            for (DWORD n = 0; n < nStreams; ++n) {
-                EngineResultRecord result{kKindFailure, "", 0};
-                HRESULT hrScan = direct.ScanMemory(data.data(), cbSize, kScanFlags, &result);
-                nFailed += hrScan >= 0 && result.nKind == kKindClean ? 0 : 1;
-            }
-            return nFailed;
-        });
-    }
-
-    PrintRun("plug-in:", plugin, nTotal, cbSize);
-    PrintRun("engine:", engine, nTotal, cbSize);
-    std::printf("plug-in/engine throughput ratio: %.2f\n", engine.dSeconds / plugin.dSeconds);
-    if (appendSeconds)
-        std::printf("append: 64 MB in 4 KB pieces to one interface in %.3f s (%.1f MB/s)\n", *appendSeconds,
-                    kAppendTotal / kMB / *appendSeconds);
+    if (std::optional<double> seconds = AppendSeconds(session))
+        std::printf("append: 64 MB in 4 KB pieces to one interface in %.3f s (%.1f MB/s)\n", *seconds,
+                    kAppendTotal / kMB / *seconds);
     else
         std::printf("append: 64 MB in 4 KB pieces to one interface failed\n");
     return kExitPassed;

@@ -46,21 +46,6 @@ void WriteBlob(const std::string& strPath, const std::vector<BYTE>& blob) {
         throw CHostError(ErrorText("write", strPath));
 }
 
-// As the host fetches it: a sizing pass, then the blob into a buffer of that size.
-std::vector<BYTE> FetchConfiguration(IDataScanningInterface* pPlugin) {
-    DWORD cbStored = 0;
-    DWORD cbSize = pPlugin->GetConfiguration(nullptr, &cbStored);
-    if (cbSize & kErrorBit) throw CHostError("GetConfiguration returned " + DescribeHostCode(cbSize));
-    if (cbSize == 0 || cbSize != cbStored)
-        throw CHostError("GetConfiguration's sizing pass returned " + std::to_string(cbSize) + " and stored " +
-                         std::to_string(cbStored));
-    std::vector<BYTE> blob(cbSize);
-    DWORD cbLength = cbSize;
-    DWORD dwResult = pPlugin->GetConfiguration(blob.data(), &cbLength);
-    if (dwResult != DSA_OK) throw CHostError("GetConfiguration returned " + DescribeHostCode(dwResult));
-    return blob;
-}
-
 int Export(IDataScanningInterface* pPlugin, const std::string& strPath) {
     std::vector<BYTE> blob = FetchConfiguration(pPlugin);
     WriteBlob(strPath, blob);
@@ -76,6 +61,20 @@ int Import(IDataScanningInterface* pPlugin, const std::string& strPath, const st
 }
 
 }  // namespace
+
+std::vector<BYTE> FetchConfiguration(IDataScanningInterface* pPlugin) {
+    DWORD cbStored = 0;
+    DWORD cbSize = pPlugin->GetConfiguration(nullptr, &cbStored);
+    if (cbSize & kErrorBit) throw CHostError("GetConfiguration returned " + DescribeHostCode(cbSize));
+    if (cbSize == 0 || cbSize != cbStored)
+        throw CHostError("GetConfiguration's sizing pass returned " + std::to_string(cbSize) + " and stored " +
+                         std::to_string(cbStored));
+    std::vector<BYTE> blob(cbSize);
+    DWORD cbLength = cbSize;
+    DWORD dwResult = pPlugin->GetConfiguration(blob.data(), &cbLength);
+    if (dwResult != DSA_OK) throw CHostError("GetConfiguration returned " + DescribeHostCode(dwResult));
+    return blob;
+}
 
 int RunConfig(const std::vector<std::string>& args) {
     CCommandLine cmd(args, {});

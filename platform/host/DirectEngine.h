@@ -1,5 +1,5 @@
-// CDirectEngine: the engine library bound by the host itself, to measure its memory scan
-// without the plug-in in between.
+// CDirectEngine: the memory scan of the engine library that the plug-in has loaded and
+// initialised, called by the host itself to measure it without the plug-in in between.
 #pragma once
 
 #include <windows.h>
@@ -11,32 +11,20 @@
 
 class CDirectEngine {
 public:
-    // Loads "znte8.dll" from the folder (with its trailing backslash) and binds the
-    // initialise, memory scan and deinitialise entries; throws CHostError on failure.
+    // Loads "znte8.dll" from the folder (with its trailing backslash), which gives the
+    // plug-in's own module, and binds the memory scan; throws CHostError on failure.
     explicit CDirectEngine(const std::string& strEngineFolder);
-    ~CDirectEngine();  // deinitialises an initialised engine before the library goes
     CDirectEngine(const CDirectEngine&) = delete;
     CDirectEngine& operator=(const CDirectEngine&) = delete;
 
-    // The arguments the plug-in gives, heuristics off; the bases folder with its backslash.
-    HRESULT Initialise(const std::string& strBasesFolder);
     // A synchronous scan: the engine fills the record before it returns.
     HRESULT ScanMemory(const BYTE* pData, DWORD cbData, DWORD dwFlags, EngineResultRecord* pResult);
 
 private:
-    typedef HRESULT(WINAPI* InitialiseFunc)(DWORD, const char*, DWORD, DWORD, DWORD, DWORD, EngineCallback, DWORD,
-                                            DWORD);
     typedef HRESULT(WINAPI* ScanMemoryFunc)(const BYTE*, DWORD, DWORD, DWORD, DWORD, DWORD, void*, DWORD*,
                                             EngineResultRecord*);
-    typedef HRESULT(WINAPI* DeinitialiseFunc)();
-
-    template <class F>
-    void Bind(F& pfn, const char* pszName);
 
     std::string m_strPath;
     CUniqueModule m_module;
-    InitialiseFunc m_pfnInitialise = nullptr;
     ScanMemoryFunc m_pfnScanMemory = nullptr;
-    DeinitialiseFunc m_pfnDeinitialise = nullptr;
-    bool m_bInitialised = false;
 };

@@ -9,6 +9,7 @@
 
 #include "common/LockAnalyser.h"
 #include "common/LockWrappers.h"
+#include "common/LockableWinApp.h"
 #include "common/UniqueHandle.h"
 #include "tests/common/LockLoadOrderObserver.h"
 #include "tests/common/LockTestSupport.h"
@@ -184,6 +185,21 @@ TEST_F(LockAnalyserTest, HooksFollowWaitsHoldsAndReleases) {
     a.PostRelease(h, true);
     EXPECT_EQ(nullptr, ThreadRecords(dwSelf));
     EXPECT_STREQ("", GetLockLocation());  // cleared with the thread's record
+}
+
+// The application lock's nested holds reach no mutex call, but every one reaches the hooks.
+TEST_F(LockAnalyserTest, NestedApplicationLockIsCountedByTheHooks) {
+    ReloadAnalyser({{"UseDeadlockDetection", 1}});
+    const DWORD dwSelf = ::GetCurrentThreadId();
+    CLockableWinApp app;
+    app.m_strLockName = "App";
+    ASSERT_TRUE(app.Lock());
+    ASSERT_TRUE(app.Lock());
+    EXPECT_EQ(std::vector<std::string>{"App:2"}, Describe(dwSelf));
+    EXPECT_TRUE(app.Unlock());
+    EXPECT_EQ(std::vector<std::string>{"App:1"}, Describe(dwSelf));
+    EXPECT_TRUE(app.Unlock());
+    EXPECT_TRUE(ModelIsEmpty());
 }
 
 TEST_F(LockAnalyserTest, FailedWaitDropsOnlyAWaitingRecordAndKeepsTheThreadsEntry) {

@@ -35,10 +35,10 @@ TEST(LockableWinAppTest, LockBeforeNamingWorksAndCreatesTheMutexOnce) {
     ASSERT_TRUE(app.Lock());
     const HANDLE hFirst = app.m_hLock;
     ASSERT_NE(nullptr, hFirst);
-    EXPECT_TRUE(LockRelease(app.m_hLock));
+    EXPECT_TRUE(app.Unlock());
     ASSERT_TRUE(app.Lock());
     EXPECT_EQ(hFirst, app.m_hLock);
-    EXPECT_TRUE(LockRelease(app.m_hLock));
+    EXPECT_TRUE(app.Unlock());
 }
 
 TEST(LockableWinAppTest, RecursiveLockNeedsOneReleasePerLock) {
@@ -46,11 +46,53 @@ TEST(LockableWinAppTest, RecursiveLockNeedsOneReleasePerLock) {
     ASSERT_TRUE(app.Lock());
     ASSERT_TRUE(app.Lock());
     EXPECT_FALSE(FreeForOthers(app.m_hLock));
-    EXPECT_TRUE(LockRelease(app.m_hLock));
+    EXPECT_TRUE(app.Unlock());
     EXPECT_FALSE(FreeForOthers(app.m_hLock));
-    EXPECT_TRUE(LockRelease(app.m_hLock));
+    EXPECT_TRUE(app.Unlock());
     EXPECT_TRUE(FreeForOthers(app.m_hLock));
-    EXPECT_FALSE(LockRelease(app.m_hLock));  // no hold left
+    EXPECT_FALSE(app.Unlock());  // no hold left
+}
+
+// The owner counts its nested holds itself: another thread that waits for the lock must
+// still get it only with the last release, and the thread's count must start again at 0.
+TEST(LockableWinAppTest, WaiterGetsTheNestedLockOnlyWithTheLastRelease) {
+    CLockableWinApp app;
+    ASSERT_TRUE(app.Lock());
+    ASSERT_TRUE(app.Lock());
+    std::atomic<bool> bTaken{false};
+    CWorker waiter;
+    waiter.Post([&] {
+        bTaken = app.Lock();
+        app.Unlock();
+    });
+    ::Sleep(100);
+    EXPECT_FALSE(bTaken);
+    EXPECT_TRUE(app.Unlock());
+    ::Sleep(100);
+    EXPECT_FALSE(bTaken) << "the inner release gave the lock away";
+    EXPECT_TRUE(app.Unlock());
+    EXPECT_TRUE(WaitUntil([&] { return bool(bTaken); }));
+    waiter.Run([] {});
+
+    // Taken afresh, the lock is a single hold again.
+    ASSERT_TRUE(app.Lock());
+    EXPECT_TRUE(app.Unlock());
+    EXPECT_TRUE(FreeForOthers(app.m_hLock));
+}
+
+TEST(LockableWinAppTest, ReleaseOfAnotherThreadsLockFailsAndKeepsItsHolds) {
+    CLockableWinApp app;
+    CWorker holder;
+    holder.Run([&] {
+        ASSERT_TRUE(app.Lock());
+        ASSERT_TRUE(app.Lock());
+    });
+    EXPECT_FALSE(app.Unlock());
+    EXPECT_FALSE(FreeForOthers(app.m_hLock));
+    holder.Run([&] { EXPECT_TRUE(app.Unlock()); });
+    EXPECT_FALSE(FreeForOthers(app.m_hLock));
+    holder.Run([&] { EXPECT_TRUE(app.Unlock()); });
+    EXPECT_TRUE(FreeForOthers(app.m_hLock));
 }
 
 TEST(LockableWinAppTest, ThreadsRacingTheFirstLockShareOneMutex) {
@@ -71,7 +113,7 @@ TEST(LockableWinAppTest, ThreadsRacingTheFirstLockShareOneMutex) {
                 for (int m = mostInside; n > m && !mostInside.compare_exchange_weak(m, n);) {}
                 ::Sleep(1);
                 --inside;
-                LockRelease(app.m_hLock);
+                app.Unlock();
             });
         }
         ::SetEvent(start.Get());
@@ -89,7 +131,7 @@ TEST(LockableWinAppTest, AbandonedLockIsTakenAtOnceAndFreedByOneRelease) {
     app.m_dwLockTimeout = 0;  // succeeds only without waiting
     ASSERT_TRUE(app.Lock());
     EXPECT_FALSE(FreeForOthers(app.m_hLock));
-    EXPECT_TRUE(LockRelease(app.m_hLock));
+    EXPECT_TRUE(app.Unlock());
     EXPECT_TRUE(FreeForOthers(app.m_hLock));
 }
 
@@ -106,10 +148,10 @@ TEST(LockableWinAppTest, TimedOutSectionNeitherWorksNorReleasesTheHoldersLock) {
         EXPECT_EQ(1, guard.m_bLockFailed);
         EXPECT_FALSE(guard.IsLocked());
     }
-    EXPECT_FALSE(LockRelease(app.m_hLock));  // no ownership came with the time-out
+    EXPECT_FALSE(app.Unlock());  // no ownership came with the time-out
     EXPECT_FALSE(FreeForOthers(app.m_hLock));
 
-    holder.Run([&] { EXPECT_TRUE(LockRelease(app.m_hLock)); });
+    holder.Run([&] { EXPECT_TRUE(app.Unlock()); });
     EXPECT_TRUE(FreeForOthers(app.m_hLock));
 }
 
@@ -133,7 +175,7 @@ TEST(LockableWinAppTest, DestructorClosesTheLock) {
         CLockableWinApp app;
         ASSERT_TRUE(app.Lock());
         hLock = app.m_hLock;
-        LockRelease(hLock);
+        app.Unlock();
     }
     DWORD dwFlags = 0;
     EXPECT_FALSE(::GetHandleInformation(hLock, &dwFlags));

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "Plugins/PluginZNT/PluginZNT.h"
+#include "Plugins/PluginZNT/StreamBufferCache.h"
 #include "Plugins/PluginZNT/engine/EngineTable.h"
 
 namespace {
@@ -15,6 +16,10 @@ constexpr DWORD kInitialiseFlags = 0x05;
 constexpr DWORD kHeuristicEngine = 0x20;
 // The state from which the bases information may be asked for.
 constexpr int kBasesQueryState = 32;
+
+// The status texts of a ready engine. Without bases it finds every stream clean.
+const char kReadyStatus[] = "Ready";
+const char kNoBasesStatus[] = "Antivirus engine has no valid bases. An update is needed.";
 
 // The record that the bases query fills.
 struct BasesRecord {
@@ -135,6 +140,8 @@ void CPluginApp::Refresh() {
                 m_basesDate = InvalidDate();
             }
         }
+        // Worded here, so that bases that an update brings (the engine's reload) show too.
+        if (m_config.m_nEngineState >= ENGINE_READY) m_strStatus = m_nBasesRecords ? kReadyStatus : kNoBasesStatus;
     } catch (...) {
     }
 }
@@ -150,5 +157,6 @@ bool CPluginApp::UnloadEngine() {
 
 bool CPluginApp::Stop() {
     if (GetEngineState() >= ENGINE_LOADED) UnloadEngine();
+    g_streamBuffers.Empty();
     return true;
 }

@@ -68,8 +68,12 @@ FARPROC g_engineFunctions[kEngineEntryCount] = {
 };
 HMODULE g_hEngineModule = nullptr;
 int g_nEngineRefs = 0;
+bool g_bEngineBound = false;
 
-void ResetEngineTable() { std::memcpy(g_engineFunctions, kDefaults, sizeof g_engineFunctions); }
+void ResetEngineTable() {
+    std::memcpy(g_engineFunctions, kDefaults, sizeof g_engineFunctions);
+    g_bEngineBound = false;
+}
 
 bool BindEngineExports(HMODULE hModule) {
     FARPROC found[kEngineEntryCount];
@@ -83,6 +87,7 @@ bool BindEngineExports(HMODULE hModule) {
         return false;
     }
     std::memcpy(g_engineFunctions, found, sizeof g_engineFunctions);
+    g_bEngineBound = true;
     return true;
 }
 
@@ -96,6 +101,12 @@ bool LoadEngineLibraryA(const char* pszFolder) {
 
 bool LoadEngineLibrary(const wchar_t* pszFolder) {
     if (g_nEngineRefs > 0) {
+        // A library that could not be freed holds its last reference with the table reset:
+        // counting one more would hand out an engine whose every entry is not implemented.
+        if (!g_bEngineBound) {
+            ::SetLastError(ERROR_DLL_INIT_FAILED);
+            return false;
+        }
         ++g_nEngineRefs;
         return true;
     }
@@ -129,6 +140,8 @@ bool UnloadEngineLibrary() {
     if (g_nEngineRefs <= 0) return false;
     if (g_nEngineRefs == 1) {
         ResetEngineTable();
+        // The module stays loaded, and so its reference stays counted until a later unload
+        // frees it; loads fail meanwhile.
         if (!::FreeLibrary(g_hEngineModule)) return false;
         g_hEngineModule = nullptr;
     }

@@ -14,12 +14,16 @@ constexpr int kEngineEntryCount = 76;
 extern FARPROC g_engineFunctions[kEngineEntryCount];
 extern HMODULE g_hEngineModule;
 extern int g_nEngineRefs;
+// False while the table holds its defaults, also when a failed free left a reference counted.
+extern bool g_bEngineBound;
 
 void ResetEngineTable();
 // Looks all 76 names up; any missing one resets the whole table and gives false.
 bool BindEngineExports(HMODULE hModule);
 // The folder may be null or empty (the host executable's folder is used then).
 bool LoadEngineLibraryA(const char* pszFolder);
+// While a library that could not be freed is still counted, loads fail
+// (ERROR_DLL_INIT_FAILED) and the count stays.
 bool LoadEngineLibrary(const wchar_t* pszFolder);
 bool UnloadEngineLibrary();
 

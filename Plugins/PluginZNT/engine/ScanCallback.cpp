@@ -55,16 +55,15 @@ int __cdecl ScanCallback(DWORD dwType, DWORD dwCode, DWORD, const char* pszObjec
             case CALLBACK_COMPLETE:
                 pResult->m_nKind = INT32(dwCode);
                 if (pContext->m_pJob) pContext->m_pJob->Deliver();
+                // The last touch of an asynchronous request's record: it may be freed here.
+                if (pContext->m_pRequest) pContext->m_pRequest->Release();
                 break;
             default:
                 break;
         }
         return 0;
     } catch (...) {
-        try {
-            theApp.LogTrace("Exception thrown in scan callback.");
-        } catch (...) {
-        }
+        theApp.LogTrace("Exception thrown in scan callback.");
         return 0;
     }
 }

@@ -1,5 +1,6 @@
 #include "Plugins/PluginZNT/engine/ScanJob.h"
 
+#include <cstdlib>
 #include <cstring>
 
 void CScanResult::SetName(const char* pszName) {
@@ -26,4 +27,19 @@ bool CScanJob::Deliver() {
         return ::PostMessageA(m_notifier.m_hWnd, m_notifier.m_uMessage, reinterpret_cast<WPARAM>(this), 0) != FALSE;
     if (m_notifier.m_hEvent) return ::SetEvent(m_notifier.m_hEvent) != FALSE;
     return false;
+}
+
+CScanRequest::CScanRequest(const char* pszEventName) {
+    m_job.m_notifier = CScanNotifier(pszEventName);
+    m_context.m_pJob = &m_job;
+    m_context.m_pRequest = this;
+}
+
+CScanRequest::~CScanRequest() {
+    m_job.m_notifier.Close();
+    std::free(m_pAdoptedData);
+}
+
+void CScanRequest::Release(LONG nHolders) noexcept {
+    if (m_nHolders.fetch_sub(nHolders) == nHolders) delete this;
 }

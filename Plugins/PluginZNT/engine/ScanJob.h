@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 
 #include "framework/String.h"
@@ -88,8 +89,39 @@ struct CScanJob {
     CScanResult m_result;
 };
 
+class CScanRequest;
+
 // The context that travels through the engine to its callback.
 struct ScanContext {
     CScanJob* m_pJob = nullptr;
     CScanResult* m_pResult = nullptr;  // null: the job's own m_result
+    CScanRequest* m_pRequest = nullptr;  // an asynchronous request, let go by its completion
+};
+
+// An asynchronous request's own job and context. The engine writes into them and signals the
+// job's event until it completes the request, which may be after the scan stopped waiting: the
+// record lives on the heap until both holders, the scan and the engine's completion callback,
+// have let it go. The last one closes the event.
+class CScanRequest {
+public:
+    // The job's notifier gets a new event; HasEvent tells whether it could be created.
+    explicit CScanRequest(const char* pszEventName);
+    CScanRequest(const CScanRequest&) = delete;
+    CScanRequest& operator=(const CScanRequest&) = delete;
+
+    bool HasEvent() const { return m_job.m_notifier.m_hEvent != nullptr; }
+    // nHolders is 2 when the engine refused the request and so will never complete it.
+    void Release(LONG nHolders = 1) noexcept;
+    // A memory scan's data (a malloc block), which the engine may still read once the scan
+    // has stopped waiting: it goes with the record.
+    void AdoptData(BYTE* pData) noexcept { m_pAdoptedData = pData; }
+
+    CScanJob m_job;
+    ScanContext m_context;
+    std::string m_strPath;  // a file scan's path, as the engine reads it
+
+private:
+    ~CScanRequest();
+    std::atomic<LONG> m_nHolders{2};
+    BYTE* m_pAdoptedData = nullptr;
 };

@@ -1,6 +1,5 @@
 #include "Plugins/PluginZNT/engine/UpdateRun.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -14,7 +13,6 @@ UpdaterSettings g_updaterSettings = {};
 
 namespace {
 
-const char kSourceFile[] = "PluginZNTInterface";
 const char kComponents[] = "Updater;QDB;CORE;BLST2";
 const char kPlatforms[] = "kernel:i386;user:i386";
 const char kIndexFile[] = "u0607g.xml";
@@ -47,32 +45,6 @@ public:
     }
 };
 
-CString FormatText(const char* pszFormat, va_list args) {
-    CString text;
-    text.FormatV(pszFormat, args);
-    return text;
-}
-
-void RunTrace(const ZanthorDataScanningInterface& o, const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
-void RunTrace(const ZanthorDataScanningInterface& o, const char* pszFormat, ...) {
-    if (!theApp.m_bLogDebug) return;
-    va_list args;
-    va_start(args, pszFormat);
-    CString text = FormatText(pszFormat, args);
-    va_end(args);
-    LogLine(o.m_dwClientAddress, &o.m_strUser, LOG_TRACE, TRUE, text);
-}
-
-void RunEvent(const ZanthorDataScanningInterface& o, const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
-void RunEvent(const ZanthorDataScanningInterface& o, const char* pszFormat, ...) {
-    if (!theApp.m_bLogDatabaseUpdates) return;
-    va_list args;
-    va_start(args, pszFormat);
-    CString text = FormatText(pszFormat, args);
-    va_end(args);
-    LogLine(o.m_dwClientAddress, &o.m_strUser, LOG_EVENT, FALSE, text);
-}
-
 bool CopyFolder(char (&buffer)[kUpdaterFolderBytes], const std::string& text) {
     if (text.size() >= kUpdaterFolderBytes) return false;
     std::memcpy(buffer, text.c_str(), text.size() + 1);
@@ -91,7 +63,8 @@ bool TakeFolders(const ZanthorDataScanningInterface& o, RunFolders& folders) {
         tooLong = &bases;
     else if (!CopyFolder(folders.szDownloadFolder, download))
         tooLong = &download;
-    if (tooLong) RunEvent(o, "Folder name too long '%s' - update failed", tooLong->c_str());
+    if (tooLong && theApp.m_bLogDatabaseUpdates)
+        LogSessionPrintf(&o, LOG_EVENT, FALSE, "Folder name too long '%s' - update failed", tooLong->c_str());
     return !tooLong;
 }
 
@@ -120,54 +93,61 @@ void FillSettings(const ZanthorDataScanningInterface& o, RunFolders& folders) {
 void RecordFailure(ZanthorDataScanningInterface& o, HRESULT hr, const char* pszOperation, const char* pszEvent) {
     CString message = ZanthorDataScanningInterface::HResultText(hr);
     o.m_config.m_lastError.Set(hr, pszOperation, message);
-    RunEvent(o, pszEvent, message.GetString());
+    if (theApp.m_bLogDatabaseUpdates) LogSessionPrintf(&o, LOG_EVENT, FALSE, pszEvent, message.GetString());
 }
 
 // Steps from the folders' creation to the checked Uninitialize, with the library bound.
 void DriveUpdater(ZanthorDataScanningInterface& o, RunFolders& folders, DWORD& result) {
-    RunTrace(o, "Creating directories for bases(%s) and downloads(%s)", folders.szBasesFolder,
-             folders.szDownloadFolder);
+    if (theApp.m_bLogDebug)
+        LogSessionPrintf(&o, LOG_TRACE, TRUE, "Creating directories for bases(%s) and downloads(%s)",
+                         folders.szBasesFolder, folders.szDownloadFolder);
     ::CreateDirectoryA(folders.szBasesFolder, nullptr);
     ::CreateDirectoryA(folders.szDownloadFolder, nullptr);
-    RunTrace(o, "Initialize about to run\n");
+    if (theApp.m_bLogDebug) LogSessionPrintf(&o, LOG_TRACE, TRUE, "Initialize about to run\n");
     HRESULT hr = UpdInitializeEx(&g_updaterSettings, 0, UpdaterJournalCallback, folders.szInitFolder, 1);
     if (hr < 0) {
-        RunTrace(o, "Initialize failed - %x\n", unsigned(hr));
+        if (theApp.m_bLogDebug) LogSessionPrintf(&o, LOG_TRACE, TRUE, "Initialize failed - %x\n", unsigned(hr));
         RecordFailure(o, hr, "zqInitializeEx", "Unable to initialise update mechanism - update failed - %s");
         return;
     }
     hr = UpdSetLogCallback(UpdaterLogCallback);
     if (hr != 0) {
-        RunTrace(o, "Setting updater log callback failed - %x\n", unsigned(hr));
-        RunEvent(o, "Setting updater log callback failed - %x\n", unsigned(hr));
+        if (theApp.m_bLogDebug)
+            LogSessionPrintf(&o, LOG_TRACE, TRUE, "Setting updater log callback failed - %x\n", unsigned(hr));
+        if (theApp.m_bLogDatabaseUpdates)
+            LogSessionPrintf(&o, LOG_EVENT, FALSE, "Setting updater log callback failed - %x\n", unsigned(hr));
     }
     FillSettings(o, folders);
-    RunTrace(o, "Commencing update\n");
+    if (theApp.m_bLogDebug) LogSessionPrintf(&o, LOG_TRACE, TRUE, "Commencing update\n");
     hr = UpdDoDownload();
     if (hr == kNothingToUpdate) {
         result = DSA_OK;
-        RunTrace(o, "Nothing to update");
+        if (theApp.m_bLogDebug) LogSessionPrintf(&o, LOG_TRACE, TRUE, "Nothing to update");
     } else if (hr == 0) {
         result = DSA_OK;
     } else {
-        RunTrace(o, "Update failed - %x\n", unsigned(hr));
+        if (theApp.m_bLogDebug) LogSessionPrintf(&o, LOG_TRACE, TRUE, "Update failed - %x\n", unsigned(hr));
         RecordFailure(o, hr, "zqDownload", "Unable to download antivirus database - update failed - %s");
     }
-    RunTrace(o, "Uninitialising Updater SDK");
+    if (theApp.m_bLogDebug) LogSessionPrintf(&o, LOG_TRACE, TRUE, "Uninitialising Updater SDK");
     hr = UpdUninitialize();
-    if (hr != 0) RunEvent(o, "Uninitialising Updater SDK failed, result %08X", unsigned(hr));
+    if (hr != 0 && theApp.m_bLogDatabaseUpdates)
+        LogSessionPrintf(&o, LOG_EVENT, FALSE, "Uninitialising Updater SDK failed, result %08X", unsigned(hr));
 }
 
 DWORD UpdateOnce(ZanthorDataScanningInterface& o) {
     DWORD result = DSA_ERROR_FAILED;
-    RunTrace(o, "Update Process Starting\n");
+    if (theApp.m_bLogDebug) LogSessionPrintf(&o, LOG_TRACE, TRUE, "Update Process Starting\n");
     RunFolders folders;
     if (!TakeFolders(o, folders)) return result;
-    RunTrace(o, "Loading update engine from (%s)", folders.szLibraryFolder);
+    if (theApp.m_bLogDebug)
+        LogSessionPrintf(&o, LOG_TRACE, TRUE, "Loading update engine from (%s)", folders.szLibraryFolder);
     if (!LoadUpdaterLibrary(folders.szLibraryFolder)) {
         DWORD dwError = ::GetLastError();
-        RunTrace(o, "Unable to load (%s)\n", folders.szLibraryFolder);
-        RunEvent(o, "Unable to load '%s' - update failed (%d)", folders.szLibraryFolder, int(dwError));
+        if (theApp.m_bLogDebug) LogSessionPrintf(&o, LOG_TRACE, TRUE, "Unable to load (%s)\n", folders.szLibraryFolder);
+        if (theApp.m_bLogDatabaseUpdates)
+            LogSessionPrintf(&o, LOG_EVENT, FALSE, "Unable to load '%s' - update failed (%d)", folders.szLibraryFolder,
+                             int(dwError));
         return result;
     }
     try {
@@ -246,7 +226,7 @@ int __cdecl UpdaterJournalCallback(int nType, const UpdaterJournalEvent* pEvent)
             line.Format("%s : %s %s", message, file, mark);
         else if (*message || *mark)
             line.Format("%s %s", message, mark);
-        if (!line.IsEmpty()) theApp.LogTargetLine(LOG_UPDATER, FALSE, line, kSourceFile, 1500);
+        if (!line.IsEmpty()) theApp.LogTargetLine(LOG_UPDATER, FALSE, line);
     } catch (...) {
     }
     return 0;

@@ -85,6 +85,9 @@ DWORD ZanthorDataScanningInterface::CheckOverrides() {
         if (trace)
             LogPrintf(m_dwClientAddress, &m_strUser, LOG_TRACE, FALSE, "[%p] Parsed out override (%s) vs original (%s)",
                       self, UrlDecoded(pattern).GetString(), UrlDecoded(o.m_strLocation).GetString());
+        // A rule without text (a damaged key or blob, or a bare scheme) would let every
+        // stream through unscanned: it matches nothing.
+        if (pattern.empty()) continue;
         const char* verdict = nullptr;
         bool match = false;
         switch (o.m_nType) {

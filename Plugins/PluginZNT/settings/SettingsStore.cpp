@@ -2,9 +2,11 @@
 
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/settings/ProtectedValue.h"
+#include "Plugins/PluginZNT/settings/SettingsSnapshot.h"
 #include "Plugins/PluginZNT/settings/UserList.h"
 #include "common/RegKeyEnum.h"
 #include "common/Registry.h"
+#include "common/UniqueHandle.h"
 
 namespace {
 
@@ -92,15 +94,31 @@ std::string Numbered(const std::string& key, const char* pszPrefix, int n) {
     return key + "\\" + pszPrefix + std::to_string(n);
 }
 
-// A template's subkey. The name is only the place of storage (Descript holds it): a
-// backslash would make a nested key that no load finds, and an empty name would write
-// onto the list's own key.
-std::string ResponseKey(const CResponseTemplate& t) {
+// Whether the key is made now. The list's key was emptied first, so a key that exists
+// already (the registry compares names without letter case) belongs to an earlier template.
+bool CreateFreshKey(const std::string& key) {
+    if (RegKeyExists(kRoot, key.c_str())) return false;
+    CUniqueKey created(RegOpenOrCreateKey(kRoot, key.c_str(), FALSE));
+    return bool(created);
+}
+
+// Makes a template's subkey, "" when the registry takes none. The key's name is only the
+// place of storage (Descript holds the name), so a template whose name cannot have a key of
+// its own gets a stand-in after its code: an empty name would write onto the list's own key,
+// a backslash would nest a key that no load finds, and a name that the registry refuses (too
+// long) or that an earlier template holds in another letter case would lose the template.
+std::string NewResponseKey(const CResponseTemplate& t) {
     std::string name = t.m_name.ToStdString();
-    if (name.empty()) return ResponsesKey() + "\\(unnamed " + std::to_string(t.m_id) + ")";
     for (char& c : name)
         if (c == '\\') c = '/';
-    return ResponsesKey() + "\\" + name;
+    std::string key = ResponsesKey() + "\\" + name;
+    if (!name.empty() && CreateFreshKey(key)) return key;
+    const std::string standIn = ResponsesKey() + "\\(template " + std::to_string(t.m_id) + ")";
+    for (int n = 1;; ++n) {
+        key = n == 1 ? standIn : standIn + " " + std::to_string(n);
+        if (CreateFreshKey(key)) return key;
+        if (!RegKeyExists(kRoot, key.c_str())) return std::string();  // else a template's real name
+    }
 }
 
 void LoadUserEntries() {
@@ -153,16 +171,16 @@ void LoadProxy(CUpdaterProxy& proxy) {
     proxy.SetPassword(ReadProtectedString(kRoot, key.c_str(), "Password", proxy.m_strPassword).c_str());
 }
 
-void SaveUserEntries(BYTE bApplyToAllUsers) {
+void SaveUserEntries(const std::vector<SavedUserEntry>& users, BYTE bApplyToAllUsers) {
     RegDeleteKeyTree(kRoot, AccessRightsKey().c_str());
     WriteDword(AccessRightsKey(), "Apply to all users", bApplyToAllUsers);
     int n = 0;
-    for (const auto& [name, entry] : g_userList.m_map) {
+    for (const SavedUserEntry& entry : users) {
         std::string key = Numbered(AccessRightsKey(), "Receipient", n++);
-        WriteDword(key, "Group", DWORD(entry->m_bGroup));
-        WriteDword(key, "State", DWORD(entry->m_nState));
-        WriteText(key, "Name", entry->m_strName);
-        WriteText(key, "Description", entry->m_strDescription);
+        WriteDword(key, "Group", DWORD(entry.bGroup));
+        WriteDword(key, "State", DWORD(entry.nState));
+        WriteText(key, "Name", entry.strName);
+        WriteText(key, "Description", entry.strDescription);
     }
 }
 
@@ -185,6 +203,20 @@ void SaveProxy(const CUpdaterProxy& proxy) {
     WriteDword(key, "Port", DWORD(proxy.m_block.nPort));
     WriteText(key, "LoginName", proxy.m_strLoginName);
     WriteProtectedString(kRoot, key.c_str(), "Password", proxy.m_strPassword);
+}
+
+void SaveResponses(const CResponseTemplateMap& responses) {
+    RegDeleteKeyTree(kRoot, ResponsesKey().c_str());
+    for (const auto& [id, t] : responses.m_map) {
+        std::string key = NewResponseKey(t);
+        if (key.empty()) continue;
+        WriteDword(key, "Code", t.m_id);
+        WriteText(key, "Descript", t.m_name.ToStdString());
+        WriteText(key, "Text Header", t.FormatTitle(nullptr, 0).ToStdString());
+        WriteText(key, "Text Body", t.FormatBody(nullptr, 0).ToStdString());
+        WriteText(key, "HTML Header", t.FormatTitle(nullptr, 1).ToStdString());
+        WriteText(key, "HTML Body", t.FormatBody(nullptr, 1).ToStdString());
+    }
 }
 
 }  // namespace
@@ -220,38 +252,49 @@ bool CPluginApp::LoadSettings() {
     return bUserChoices;
 }
 
-void CPluginApp::SaveSettings() {
-    const std::string plugin(kPluginKey);
-    WriteDword(plugin, "Engines", DWORD(m_nEngines));
-    WriteDword(plugin, "Queues", DWORD(m_nQueues));
-    for (const FlagValue& f : kScanFlags) WriteDword(plugin, f.name, m_config.*f.member);
-    WriteDword(plugin, "HeuristicLevel", DWORD(m_config.m_nHeuristicLevel));
-    for (const ActionValue& a : kActions) WriteDword(plugin, a.name, DWORD(m_config.m_actions[a.index]));
+void CPluginApp::SaveSettings() { WriteSettings(*SnapshotSettings()); }
 
-    SaveUserEntries(m_config.m_bApplyToAllUsers);
-    SaveOverrides(m_config.m_overrides);
-    RegDeleteKeyTree(kRoot, UpdateUrlListKey().c_str());
-    SaveCustomResponses();
-    WriteText(plugin, "EngineFolder", m_config.m_strEngineFolder);
-
-    DWORD options = 0;
+std::unique_ptr<CSettingsSnapshot> CPluginApp::SnapshotSettings() {
+    auto snapshot = std::make_unique<CSettingsSnapshot>();
+    snapshot->m_config = m_config;
+    snapshot->m_config.m_overrides = m_config.m_overrides;
+    for (const auto& [name, entry] : g_userList.m_map)
+        snapshot->m_users.push_back({entry->m_strName, entry->m_strDescription, entry->m_bGroup, entry->m_nState});
+    snapshot->m_nEngines = m_nEngines;
+    snapshot->m_nQueues = m_nQueues;
+    snapshot->m_nLoggingEnabled = m_bLoggingEnabled;
     for (const LogBit& b : kLogBits)
-        if (this->*b.member) options |= b.bit;
-    WriteDword(LoggingKey(), "Options", options);
-    WriteDword(LoggingKey(), "Enabled", DWORD(m_bLoggingEnabled));
+        if (this->*b.member) snapshot->m_dwLogOptions |= b.bit;
+    snapshot->m_nSequence = ++m_nSnapshots;
+    return snapshot;
+}
 
-    SaveProxy(m_config.m_proxy);
+void CPluginApp::WriteSettings(const CSettingsSnapshot& snapshot) {
+    std::lock_guard<std::mutex> order(m_saveMutex);
+    // A later snapshot is already in the registry: writing this one would undo it.
+    if (LONG(snapshot.m_nSequence - m_nSavedSequence) <= 0) return;
+    const CPluginConfig& config = snapshot.m_config;
+    const std::string plugin(kPluginKey);
+    WriteDword(plugin, "Engines", DWORD(snapshot.m_nEngines));
+    WriteDword(plugin, "Queues", DWORD(snapshot.m_nQueues));
+    for (const FlagValue& f : kScanFlags) WriteDword(plugin, f.name, config.*f.member);
+    WriteDword(plugin, "HeuristicLevel", DWORD(config.m_nHeuristicLevel));
+    for (const ActionValue& a : kActions) WriteDword(plugin, a.name, DWORD(config.m_actions[a.index]));
+
+    SaveUserEntries(snapshot.m_users, config.m_bApplyToAllUsers);
+    SaveOverrides(config.m_overrides);
+    RegDeleteKeyTree(kRoot, UpdateUrlListKey().c_str());
+    SaveResponses(config.m_responses);
+    WriteText(plugin, "EngineFolder", config.m_strEngineFolder);
+
+    WriteDword(LoggingKey(), "Options", snapshot.m_dwLogOptions);
+    WriteDword(LoggingKey(), "Enabled", DWORD(snapshot.m_nLoggingEnabled));
+
+    SaveProxy(config.m_proxy);
+    m_nSavedSequence = snapshot.m_nSequence;
 }
 
 void CPluginApp::SaveCustomResponses() {
-    RegDeleteKeyTree(kRoot, ResponsesKey().c_str());
-    for (const auto& [id, t] : m_config.m_responses.m_map) {
-        std::string key = ResponseKey(t);
-        WriteDword(key, "Code", t.m_id);
-        WriteText(key, "Descript", t.m_name.ToStdString());
-        WriteText(key, "Text Header", t.FormatTitle(nullptr, 0).ToStdString());
-        WriteText(key, "Text Body", t.FormatBody(nullptr, 0).ToStdString());
-        WriteText(key, "HTML Header", t.FormatTitle(nullptr, 1).ToStdString());
-        WriteText(key, "HTML Body", t.FormatBody(nullptr, 1).ToStdString());
-    }
+    std::lock_guard<std::mutex> order(m_saveMutex);
+    SaveResponses(m_config.m_responses);
 }

@@ -1,11 +1,15 @@
 #include "Plugins/PluginZNT/settings/UserList.h"
 
 #include <algorithm>
+#include <deque>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/PluginZNTInterface.h"
+#include "Plugins/PluginZNT/settings/SettingsSnapshot.h"
+#include "common/GuardedMemory.h"
 
 // Built before the application object (default priority) and after the lock analyser
 // (101, 102), so that it outlives the one and is gone before the other.
@@ -70,6 +74,82 @@ void RebuildMembers(CUserEntry& entry, DWORD count, const HostUserRecord* const*
     });
 }
 
+// The host's records copied into memory of our own in the same layout, before the tree or
+// the lock is touched: a fault while reading them ends the copy, and nothing has changed.
+// Each host record is copied once, so shared members and cycles keep their shape.
+class CHostUserCopy {
+public:
+    // False when some of the host's memory could not be read.
+    bool Take(const HostUserList* pList) {
+        HostUserList list;
+        if (!GuardedCopy(&list, pList, sizeof list)) return false;
+        m_nCount = list.count;
+        m_bTopArray = list.records != nullptr;
+        return CopyArray(list.count, list.records, m_top) && CopyPending();
+    }
+    DWORD Count() const { return m_nCount; }
+    // Null where the host gave no array.
+    const HostUserRecord* const* Records() const { return m_bTopArray ? m_top.data() : nullptr; }
+
+private:
+    struct Node {
+        HostUserRecord record;  // the host's values; its texts and members point into this node
+        std::string strName;
+        std::string strDescription;
+        std::vector<const HostUserRecord*> members;
+    };
+
+    bool CopyArray(DWORD count, const HostUserRecord* const* pArray, std::vector<const HostUserRecord*>& copies) {
+        if (pArray == nullptr) return true;
+        std::vector<const HostUserRecord*> hostPointers(count);
+        if (!GuardedCopy(hostPointers.data(), pArray, count * sizeof(const HostUserRecord*))) return false;
+        copies.reserve(count);
+        for (const HostUserRecord* p : hostPointers) {
+            const HostUserRecord* copy = nullptr;
+            if (p && !CopyRecord(p, copy)) return false;
+            copies.push_back(copy);
+        }
+        return true;
+    }
+
+    bool CopyRecord(const HostUserRecord* p, const HostUserRecord*& copy) {
+        auto known = m_copies.find(p);
+        if (known != m_copies.end()) {
+            copy = known->second;
+            return true;
+        }
+        Node& node = m_nodes.emplace_back();
+        if (!GuardedCopy(&node.record, p, sizeof node.record) || !GuardedCopyString(node.strName, node.record.name) ||
+            !GuardedCopyString(node.strDescription, node.record.description))
+            return false;
+        if (node.record.name) node.record.name = node.strName.c_str();
+        if (node.record.description) node.record.description = node.strDescription.c_str();
+        m_copies.emplace(p, &node.record);
+        m_pending.push_back(&node);
+        copy = &node.record;
+        return true;
+    }
+
+    // The members of every copied record, breadth first: no recursion as deep as the host's nesting.
+    bool CopyPending() {
+        while (!m_pending.empty()) {
+            Node* node = m_pending.front();
+            m_pending.pop_front();
+            const HostUserRecord* const* hostMembers = node->record.members;
+            if (!CopyArray(node->record.memberCount, hostMembers, node->members)) return false;
+            if (hostMembers) node->record.members = node->members.data();
+        }
+        return true;
+    }
+
+    DWORD m_nCount = 0;
+    bool m_bTopArray = false;
+    std::vector<const HostUserRecord*> m_top;
+    std::deque<Node> m_nodes;
+    std::deque<Node*> m_pending;
+    std::map<const HostUserRecord*, const HostUserRecord*> m_copies;
+};
+
 }  // namespace
 
 CUserEntry::CUserEntry(const char* pszName, const char* pszDescription, INT32 bGroup, INT32 nState, INT32 hostFlag,
@@ -121,22 +201,29 @@ void CUserList::SetEntries(DWORD count, const HostUserRecord* const* records) {
 DWORD ZanthorDataScanningInterface::SetUserList(const HostUserList* pList) {
     DWORD result = DSA_OK;
     try {
-        CAppLockSection section("user list setup", this, kSourceFile, 786);
-        if (!section.Locked()) {
-            // The tree is not touched without the lock; the host may deliver again.
-            result = DSA_ERROR_NOT_READY;
-        } else {
-            try {
-                if (!pList) throw std::invalid_argument("no user list");
-                g_userList.SetEntries(pList->count, pList->records);
-            } catch (...) {
-                result = DSA_ERROR_EXCEPTION;
-            }
-            if (result == DSA_OK && theApp.m_config.m_bSelectNewUsers) {
-                theApp.SaveSettings();
-                theApp.m_config.m_bSelectNewUsers = 0;
+        CHostUserCopy copy;
+        if (pList && !copy.Take(pList)) return m_nLastResult = DSA_ERROR_EXCEPTION;
+        std::unique_ptr<CSettingsSnapshot> saved;
+        {
+            CAppLockSection section("user list setup", this, kSourceFile, 786);
+            if (!section.Locked()) {
+                // The tree is not touched without the lock; the host may deliver again.
+                result = DSA_ERROR_NOT_READY;
+            } else {
+                try {
+                    if (!pList) throw std::invalid_argument("no user list");
+                    g_userList.SetEntries(copy.Count(), copy.Records());
+                } catch (...) {
+                    result = DSA_ERROR_EXCEPTION;
+                }
+                if (result == DSA_OK && theApp.m_config.m_bSelectNewUsers) {
+                    saved = theApp.SnapshotSettings();
+                    theApp.m_config.m_bSelectNewUsers = 0;
+                }
             }
         }
+        // Written after the lock, as a configuration setup's save is.
+        if (saved) theApp.WriteSettings(*saved);
     } catch (...) {
         result = DSA_ERROR_EXCEPTION;
     }

@@ -5,12 +5,14 @@
 
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/PluginZNTInterface.h"
+#include "Plugins/PluginZNT/StreamBufferCache.h"
 #include "Plugins/PluginZNT/settings/UserList.h"
 #include "PluginTestSupport.h"
 
 extern "C" {
 IDataScanningInterface* PlugFabricateInterface();
 int PlugReleaseInterface(IDataScanningInterface* pInterface);
+int PlugStop();
 }
 
 namespace {
@@ -163,6 +165,52 @@ TEST_F(Interface, ManySmallAppendsKeepEveryByte) {
     p->Release();
 }
 
+// A released stream's buffer serves the next stream, never two live ones, and the next
+// stream sees only its own bytes in it.
+TEST_F(Interface, StreamsReuseReleasedBuffersAndSeeOnlyTheirOwnBytes) {
+    g_streamBuffers.Empty();
+    const std::vector<BYTE> large(100000, 0xAA);
+    ZanthorDataScanningInterface* first = Make();
+    ASSERT_EQ(DSA_OK, first->AppendData(large.data(), DWORD(large.size())));
+    const BYTE* warm = first->m_pData;
+    first->Release();
+    EXPECT_EQ(1u, g_streamBuffers.HeldBuffers());
+
+    ZanthorDataScanningInterface* b = Make();
+    ZanthorDataScanningInterface* c = Make();
+    const BYTE bytesB[] = {1, 2, 3};
+    const BYTE bytesC[] = {9, 8};
+    ASSERT_EQ(DSA_OK, b->AppendData(bytesB, 3));
+    ASSERT_EQ(DSA_OK, c->AppendData(bytesC, 2));
+    EXPECT_EQ(warm, b->m_pData);
+    EXPECT_NE(b->m_pData, c->m_pData);
+    BYTE out[8] = {};
+    DWORD n = sizeof out;
+    ASSERT_EQ(DSA_OK, b->GetData(out, &n));
+    EXPECT_EQ(3u, n);
+    EXPECT_EQ(0, std::memcmp(out, bytesB, 3));
+    n = sizeof out;
+    ASSERT_EQ(DSA_OK, c->GetData(out, &n));
+    EXPECT_EQ(2u, n);
+    EXPECT_EQ(0, std::memcmp(out, bytesC, 2));
+
+    // The next stream on the same object starts empty in the buffer its last one gave back.
+    ASSERT_EQ(DSA_OK, b->SetSource("http://next/", nullptr, 0, "u"));
+    n = sizeof out;
+    EXPECT_EQ(DSA_OK, b->GetData(out, &n));
+    EXPECT_EQ(0u, n);
+    ASSERT_EQ(DSA_OK, b->AppendData(bytesC, 1));
+    EXPECT_EQ(warm, b->m_pData);
+    b->Release();
+    c->Release();
+
+    // The plug-in's stop gives the held memory back.
+    EXPECT_EQ(2u, g_streamBuffers.HeldBuffers());
+    theApp.m_config.m_nEngineState = ENGINE_NONE;
+    PlugStop();
+    EXPECT_EQ(0u, g_streamBuffers.HeldBuffers());
+}
+
 TEST_F(Interface, AppendBeyondThirtyTwoBitsIsOutOfMemoryAndKeepsTheData) {
     ZanthorDataScanningInterface* p = Make();
     const BYTE a[] = {7};
@@ -312,6 +360,31 @@ TEST_F(Interface, OverrideMatchDisablesAndLogsWhenAllowedLoggingIsOn) {
     EXPECT_TRUE(sink.Lines().empty());
     theApp.m_bLogDebug = 0;
     p->Release();
+}
+
+// A user name can neither add fields to its line nor start a forged one.
+TEST_F(Interface, ControlCharactersOfTheUserNameAreShownEscaped) {
+    theApp.m_config.m_overrides.push_back({"trusted.example", OVERRIDE_SITE_NAME, COMPARE_EQUALS, 1});
+    theApp.m_bLogRequestAllowed = 1;
+    const struct {
+        const char* user;
+        const char* shown;
+    } cases[] = {
+        {"Eve\t10.0.0.1\tAdmin", "eve%0910.0.0.1%09admin"},
+        {"eve\r\n01.01.2027 10.0.0.9\tadmin", "eve%0D%0A01.01.2027 10.0.0.9%09admin"},
+        {"\x1b[2J\x7f", "%1B[2j%7F"},
+    };
+    for (const auto& c : cases) {
+        RecordingSink sink;
+        ZanthorDataScanningInterface* p = Make();
+        EXPECT_EQ(DSA_ERROR_OVERRIDE, p->SetSource("http://trusted.example/", nullptr, 0x7F000001, c.user));
+        EXPECT_EQ(ExpectedBody("127.0.0.1", c.shown, false,
+                               std::string("Zanthor AntiVirus 3.0.5 for Veltrane has allowed http://trusted.example/ for ") +
+                                   c.shown + " by an administrative override"),
+                  sink.Bodies().at(0))
+            << c.shown;
+        p->Release();
+    }
 }
 
 TEST_F(Interface, TraceLinesOfTheSourceSetup) {

@@ -66,10 +66,14 @@ TEST_F(LogWriter, PrefixIsTheUtcDateAndTimeOfTheUserLocale) {
     ::GetSystemTime(&after);
     std::string line = sink.Lines().at(0).line;
     std::string body = ExpectedBody("0.0.0.0", "<system>", false, "x");
-    std::string early = FormatDateTime(before, DATE_SHORTDATE, TIME_FORCE24HOURFORMAT | TIME_NOTIMEMARKER);
-    std::string late = FormatDateTime(after, DATE_SHORTDATE, TIME_FORCE24HOURFORMAT | TIME_NOTIMEMARKER);
-    EXPECT_TRUE(line == early + body || line == late + body) << line;
-    EXPECT_EQ(2, std::count(early.begin(), early.end(), ' '));
+    // The locale's own short date and its time in 24 hours, with whatever marker it writes.
+    auto prefix = [](const SYSTEMTIME& st) {
+        char date[512], time[512];
+        EXPECT_GT(::GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, date, sizeof date), 0);
+        EXPECT_GT(::GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_FORCE24HOURFORMAT, &st, nullptr, time, sizeof time), 0);
+        return std::string(date) + " " + time + " ";
+    };
+    EXPECT_TRUE(line == prefix(before) + body || line == prefix(after) + body) << line;
 }
 
 TEST_F(LogWriter, PercentSignsInTextsArriveUnchanged) {

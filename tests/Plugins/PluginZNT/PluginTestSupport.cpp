@@ -25,14 +25,17 @@ std::vector<LoggedLine> RecordingSink::Lines() {
     return m_lines;
 }
 
+std::string LineBody(const std::string& line) {
+    // The prefix is the date and the time (with any marker of the locale), each followed by a
+    // blank; the client address after it holds no blank and ends at the first tab.
+    size_t tab = line.find('\t');
+    size_t blank = tab == std::string::npos ? tab : line.rfind(' ', tab);
+    return blank == std::string::npos ? line : line.substr(blank + 1);
+}
+
 std::vector<std::string> RecordingSink::Bodies() {
     std::vector<std::string> bodies;
-    for (const LoggedLine& l : Lines()) {
-        // The prefix is the date and the time, each followed by one blank.
-        size_t first = l.line.find(' ');
-        size_t second = first == std::string::npos ? first : l.line.find(' ', first + 1);
-        bodies.push_back(second == std::string::npos ? l.line : l.line.substr(second + 1));
-    }
+    for (const LoggedLine& l : Lines()) bodies.push_back(LineBody(l.line));
     return bodies;
 }
 
@@ -75,7 +78,7 @@ CLockHolder::CLockHolder()
         bool locked = theApp.Lock();
         ::SetEvent(m_hHeld);
         ::WaitForSingleObject(m_hDone, INFINITE);
-        if (locked) LockRelease(theApp.m_hLock);
+        if (locked) theApp.Unlock();
     });
     ::WaitForSingleObject(m_hHeld, INFINITE);
     theApp.m_dwLockTimeout = 20;

@@ -37,6 +37,9 @@ private:
     std::vector<LoggedLine> m_lines;
 };
 
+// A line without its date and time prefix: everything from the client address on.
+std::string LineBody(const std::string& line);
+
 // The line body "client\tuser\tthread\t[Debug:\t]text" the writer builds on this thread.
 std::string ExpectedBody(const std::string& client, const std::string& user, bool trace, const std::string& text);
 

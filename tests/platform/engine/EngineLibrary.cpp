@@ -13,9 +13,6 @@ typedef HRESULT(WINAPI* ScanMemoryFn)(const void*, DWORD, DWORD, DWORD, DWORD, D
 typedef HRESULT(WINAPI* ScanFileFn)(const char*, DWORD, DWORD, DWORD, DWORD, void*, DWORD*, EngineResultRecord*);
 typedef HRESULT(WINAPI* CancelFn)(DWORD);
 
-// The scan flags and constants the plug-in passes.
-constexpr DWORD kScanFlags = 0x63;
-
 }  // namespace
 
 std::string EngineDllPath() { return ZNT_ENGINE_DLL; }
@@ -41,13 +38,13 @@ HRESULT CEngineLibrary::Version(DWORD* pdwHigh, DWORD* pdwLow) { return Typed<Ve
 HRESULT CEngineLibrary::BasesInfo(EngineBasesRecord* pRecord) { return Typed<BasesInfoFn>("zntef14")(pRecord); }
 
 HRESULT CEngineLibrary::ScanMemory(const void* pData, DWORD cbData, void* pContext, DWORD* phRequest,
-                                   EngineResultRecord* pResult) {
-    return Typed<ScanMemoryFn>("zntef07")(pData, cbData, 4, kScanFlags, 1, 0xFFFFFFFF, pContext, phRequest, pResult);
+                                   EngineResultRecord* pResult, DWORD dwFlags) {
+    return Typed<ScanMemoryFn>("zntef07")(pData, cbData, 4, dwFlags, 1, 0xFFFFFFFF, pContext, phRequest, pResult);
 }
 
 HRESULT CEngineLibrary::ScanFile(const std::string& strPath, void* pContext, DWORD* phRequest,
-                                 EngineResultRecord* pResult) {
-    return Typed<ScanFileFn>("zntef05")(strPath.c_str(), 4, kScanFlags, 1, 0xFFFFFFFF, pContext, phRequest, pResult);
+                                 EngineResultRecord* pResult, DWORD dwFlags) {
+    return Typed<ScanFileFn>("zntef05")(strPath.c_str(), 4, dwFlags, 1, 0xFFFFFFFF, pContext, phRequest, pResult);
 }
 
 HRESULT CEngineLibrary::Cancel(DWORD hRequest) { return Typed<CancelFn>("zntef32")(hRequest); }

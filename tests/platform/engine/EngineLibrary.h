@@ -23,8 +23,13 @@ public:
     HRESULT Deinitialise();
     HRESULT Version(DWORD* pdwHigh, DWORD* pdwLow);
     HRESULT BasesInfo(EngineBasesRecord* pRecord);
-    HRESULT ScanMemory(const void* pData, DWORD cbData, void* pContext, DWORD* phRequest, EngineResultRecord* pResult);
-    HRESULT ScanFile(const std::string& strPath, void* pContext, DWORD* phRequest, EngineResultRecord* pResult);
+    // The scan flags the plug-in passes by default, the archives flag (0x02) among them.
+    static constexpr DWORD kPluginScanFlags = 0x63;
+
+    HRESULT ScanMemory(const void* pData, DWORD cbData, void* pContext, DWORD* phRequest, EngineResultRecord* pResult,
+                       DWORD dwFlags = kPluginScanFlags);
+    HRESULT ScanFile(const std::string& strPath, void* pContext, DWORD* phRequest, EngineResultRecord* pResult,
+                     DWORD dwFlags = kPluginScanFlags);
     HRESULT Cancel(DWORD hRequest);
 
 private:

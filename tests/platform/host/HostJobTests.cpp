@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "HostRun.h"
@@ -11,6 +12,7 @@
 namespace {
 
 const char kUnavailable[] = "Antivirus engine unavailable.";
+const char kNoBases[] = "Antivirus engine has no valid bases. An update is needed.";
 const char kUpdateMarker[] = "ZNT-UPDATE-TEST-NEW-SIGNATURE";
 const char kUpdateThreat[] = "Test.Update.New";
 
@@ -125,11 +127,32 @@ TEST_F(HostJobs, UpdateFromAMissingSourceFails) {
     EXPECT_FALSE(FileExists(EngineFolder() + "nowhere"));
 }
 
-TEST_F(HostJobs, StatusTellsWhetherTheEngineRuns) {
-    ChildResult ready = Host("status");
-    EXPECT_EQ(0u, ready.dwExitCode) << ready.strOut << ready.strErr;
-    EXPECT_NE(std::string::npos, ready.strOut.find("\nstatus: ")) << ready.strOut;
-    EXPECT_FALSE(HasLine(ready.strOut, std::string("status: ") + kUnavailable)) << ready.strOut;
+TEST_F(HostJobs, StatusTellsWhetherTheEngineRunsWithBases) {
+    // The engine runs without valid bases too, and then finds every stream clean. Each case
+    // takes a little more from the staged bases folder.
+    const std::string bases = EngineFolder() + "Bases\\";
+    const struct {
+        const char* pszCase;
+        std::function<bool()> change;
+        const char* pszStatus;
+    } kCases[] = {
+        {"staged bases", [] { return true; }, "Ready"},
+        {"only a damaged bases file",
+         [&] {
+             WriteTestFile(bases + "main.znb", "ZNTBASES 9 2024-03-01 1\n");
+             return true;
+         },
+         kNoBases},
+        {"an empty bases folder", [&] { return ::DeleteFileA((bases + "main.znb").c_str()) != 0; }, kNoBases},
+        {"no bases folder", [&] { return ::RemoveDirectoryA(bases.c_str()) != 0; }, kNoBases},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszCase);
+        ASSERT_TRUE(c.change());
+        ChildResult r = Host("status");
+        EXPECT_EQ(0u, r.dwExitCode) << r.strOut << r.strErr;
+        EXPECT_TRUE(HasLine(r.strOut, std::string("status: ") + c.pszStatus)) << r.strOut;
+    }
 
     RemoveEngineFile("znte8.dll");
     ChildResult missing = Host("status");

@@ -8,8 +8,11 @@
 #include <string>
 
 #include "PeImports.h"
+#include "HostRun.h"
 #include "StagedFiles.h"
+#include "common/UniqueHandle.h"
 #include "platform/host/PluginModule.h"
+#include "tests/support/HandleCount.h"
 
 namespace {
 
@@ -99,6 +102,41 @@ TEST(StagedModules, ImportCheckSeesTheTableAndKnowsNoCompilerRuntime) {
     char system[MAX_PATH];
     ::GetSystemDirectoryA(system, sizeof system);
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA((std::string(system) + "\\libwinpthread-1.dll").c_str()));
+}
+
+// One service start with the engine, a status job, a stop and the unload leave no handle of
+// ours: no more than loading and freeing the plug-in and the engine library leave by
+// themselves (the static thread library keeps two of its own at each load of a module).
+TEST(PluginModuleCycles, ServiceCyclesLeaveNoHandleOfOurs) {
+    constexpr int kCycles = 20;
+    const std::string engine = StageFolder() + "bin\\znte8.dll";
+    auto loadOnly = [&] {
+        CPluginModule plugin(StagedPlugin());
+        CUniqueModule library(::LoadLibraryA(engine.c_str()));
+        ASSERT_TRUE(library);
+    };
+    auto serviceCycle = [&] {
+        CPluginModule plugin(StagedPlugin());
+        const PluginExports& plug = plugin.Exports();
+        ASSERT_EQ(2u, plug.PlugApiVersion(2));
+        ASSERT_EQ(1, plug.PlugStart(0, 0));
+        IDataScanningInterface* p = plug.PlugFabricateInterface();
+        ASSERT_NE(nullptr, p);
+        char status[128] = "";
+        EXPECT_EQ(DSA_OK, p->Perform(8, status, int(sizeof status)));  // the status text
+        EXPECT_STREQ("Ready", status);  // the engine ran, with its workers and its watcher
+        EXPECT_EQ(1, plug.PlugReleaseInterface(p));
+        EXPECT_EQ(1, plug.PlugStop());
+    };
+    ResetRegistry();
+    serviceCycle();  // the process's and Wine's handles of first use
+    const DWORD dwStart = HandleCount();
+    for (int i = 0; i < kCycles; ++i) loadOnly();
+    const DWORD dwLoads = HandleCount();
+    for (int i = 0; i < kCycles; ++i) serviceCycle();
+    const DWORD dwCycles = HandleCount();
+    ResetRegistry();
+    EXPECT_LE(dwCycles - dwLoads, dwLoads - dwStart) << dwStart << " handles at the start";
 }
 
 }  // namespace

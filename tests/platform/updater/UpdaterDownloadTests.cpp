@@ -199,3 +199,63 @@ TEST_F(UpdaterTest, DownloadStartedFromTheJournalIsRefusedWhileOneRuns) {
     EXPECT_EQ(nInner, HRESULT_FROM_WIN32(ERROR_BUSY));
     EXPECT_EQ(ReadTextFile(BasesFile("main.znb")), BasesOfVersion(1));
 }
+
+// A file that cannot be written or renamed into place ends the run with the system's error
+// and names that file. Files installed before it stay, and the download folder keeps no part
+// of the file that failed.
+enum class Blocker { kDownloadFolderIsAFile, kDownloadNameIsAFolder, kBasesNameIsAFolder };
+struct InstallFailure {
+    const char* pszName;
+    Blocker blocker;
+    LONG nExpected;
+};
+
+class UpdaterInstallFailure : public UpdaterTest, public ::testing::WithParamInterface<InstallFailure> {};
+
+TEST_P(UpdaterInstallFailure, EndsTheRunAndKeepsWhatWasInstalledBefore) {
+    const Blocker blocker = GetParam().blocker;
+    WriteText(SourceFile("a.znb"), BasesOfVersion(1));
+    WriteText(SourceFile("b.znb"), BasesOfVersion(2));
+    if (blocker == Blocker::kDownloadFolderIsAFile) {
+        WriteText(m_strDownload, "in the download folder's place");
+    } else {
+        ASSERT_TRUE(CreateDirectoryA(m_strDownload.c_str(), nullptr));
+        std::string folder = blocker == Blocker::kDownloadNameIsAFolder ? DownloadFile("b.znb") : BasesFile("b.znb");
+        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    }
+
+    LONG nResult = Download();
+    EXPECT_EQ(nResult, GetParam().nExpected);
+
+    // Without a download folder the first file fails already.
+    const bool bFirstInstalled = blocker != Blocker::kDownloadFolderIsAFile;
+    const char* pszFailing = bFirstInstalled ? "b.znb" : "a.znb";
+    std::vector<CJournalEntry> expected = {ProgressEntry(kUpdStarting), ProgressEntry(kUpdSourceSelected, m_strSource),
+                                           ProgressEntry(kUpdSelecting)};
+    if (bFirstInstalled)
+        for (const CJournalEntry& step : InstallSteps("a.znb", kUpdNewFile)) expected.push_back(step);
+    expected.push_back(ProgressEntry(kUpdDownloading, pszFailing));
+    if (blocker == Blocker::kBasesNameIsAFolder) {
+        expected.push_back(ProgressEntry(kUpdDownloaded, pszFailing));
+        expected.push_back(ProgressEntry(kUpdInstalling, pszFailing));
+    }
+    expected.push_back(ProgressEntry(kUpdFailed, pszFailing));
+    expected.push_back(CompletionEntry(nResult));
+    EXPECT_EQ(Journal(), expected);
+    EXPECT_EQ(FileExists(BasesFile("a.znb")), bFirstInstalled);
+    if (bFirstInstalled) {
+        EXPECT_EQ(ReadTextFile(BasesFile("a.znb")), BasesOfVersion(1));
+    }
+    EXPECT_FALSE(FileExists(DownloadFile("a.znb")));
+    if (blocker == Blocker::kBasesNameIsAFolder) {
+        EXPECT_FALSE(FileExists(DownloadFile("b.znb")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpdaterInstallFailure,
+    ::testing::Values(
+        InstallFailure{"DownloadFolderIsAFile", Blocker::kDownloadFolderIsAFile, HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)},
+        InstallFailure{"DownloadNameIsAFolder", Blocker::kDownloadNameIsAFolder, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)},
+        InstallFailure{"BasesNameIsAFolder", Blocker::kBasesNameIsAFolder, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)}),
+    [](const ::testing::TestParamInfo<InstallFailure>& info) { return std::string(info.param.pszName); });

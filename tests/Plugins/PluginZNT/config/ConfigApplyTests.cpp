@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ConfigTestSupport.h"
@@ -270,6 +273,39 @@ TEST_F(ConfigApply, LockTracesNameBothPlaces) {
     EXPECT_LT(at("Releasing lock in configuration retrieval"), n);
     EXPECT_LT(at("Obtaining lock in configuration setup"), at("Releasing lock in configuration setup"));
     EXPECT_LT(at("Releasing lock in configuration setup"), n);
+}
+
+// The save's registry writes wait for their turn without the application lock: streams can
+// take it meanwhile and see the applied configuration, and the writes follow in the end.
+TEST_F(ConfigApply, SaveWritesRunAfterTheApplicationLockIsGivenBack) {
+    std::vector<BYTE> blob = RichServiceBlob();
+    ResetApplication();
+    InterfacePtr service = NewInterface();
+    std::unique_lock<std::mutex> earlierSave(theApp.m_saveMutex);  // an earlier save still writing
+    std::atomic<bool> bReturned{false};
+    std::thread applier([&] {
+        EXPECT_EQ(DSA_OK, service->SetConfiguration(blob.data(), DWORD(blob.size())));
+        bReturned = true;
+    });
+    const DWORD dwOldTimeout = theApp.m_dwLockTimeout;
+    theApp.m_dwLockTimeout = 5000;
+    size_t nApplied = 0;
+    for (int i = 0; i < 500 && nApplied == 0 && theApp.Lock(); ++i, ::Sleep(10)) {
+        nApplied = theApp.m_config.m_overrides.size();
+        theApp.Unlock();
+    }
+    theApp.m_dwLockTimeout = dwOldTimeout;
+    EXPECT_EQ(2u, nApplied) << "the applied configuration is not to be seen under the lock";
+    EXPECT_FALSE(bReturned);
+    EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, kOverridesKey.c_str()));
+
+    earlierSave.unlock();
+    applier.join();
+    ResetApplication();
+    theApp.LoadSettings();
+    const std::list<COverride>& saved = theApp.m_config.m_overrides;
+    ASSERT_EQ(2u, saved.size());
+    EXPECT_TRUE(std::any_of(saved.begin(), saved.end(), [](const COverride& o) { return o.m_strLocation == "text/plain"; }));
 }
 
 TEST_F(ConfigApply, WithoutTheLockNothingIsReadOrChanged) {

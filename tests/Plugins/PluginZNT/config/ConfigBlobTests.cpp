@@ -99,7 +99,8 @@ TEST_F(ConfigBlob, RefreshComesBetweenTheRecordCountAndTheDate) {
 
     CBlob e = DefaultSettingsRows();
     e.Dword(ENGINE_READY).Text("").Text("").Text("1.2.3.4").Dword(77);
-    e.Dword(0).Dword(0x40000).Text("").Text("").Text("");
+    // The status text, worded by the same refresh.
+    e.Dword(0).Dword(0x40000).Text("").Text("").Text("Antivirus engine has no valid bases. An update is needed.");
     std::vector<BYTE> buffer(e.bytes.size() + 64, 0xCC);
     DWORD length = DWORD(buffer.size());
     ASSERT_EQ(DSA_OK, p->GetConfiguration(buffer.data(), &length));

@@ -95,6 +95,18 @@ TEST_F(ConfigDamage, ShortOverrideListLeavesOneEmptyDisabledOverride) {
     EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, (overrides + "3").c_str()));
 }
 
+TEST_F(ConfigDamage, OverrideWithoutLocationLetsNothingThrough) {
+    CBlob b = Head();
+    b.Dword(0).Dword(1);
+    b.Text("").Dword(OVERRIDE_FILE_NAME).Dword(COMPARE_ENDS_WITH).Byte(1);
+    ASSERT_EQ(DSA_OK, Apply(b.bytes));
+    ASSERT_EQ(1u, theApp.m_config.m_overrides.size());
+
+    InterfacePtr p = NewInterface();
+    p->m_strSource = "http://a.example/setup.exe";
+    EXPECT_EQ(DSA_OK, p->CheckOverrides());
+}
+
 TEST_F(ConfigDamage, CountsBeyondTheDataEndWithIt) {
     CBlob fullTemplate;
     fullTemplate.Dword(4).Text("Four").Text("t").Text("b").Text("T").Text("B");

@@ -256,6 +256,30 @@ TEST_F(EngineLife, RefreshVersionAndBases) {
     EXPECT_EQ("Unknown", theApp.m_strEngineVersion);
 }
 
+// A ready engine without bases passes every stream clean: its status asks for an update
+// until bases arrive through the engine's reload. Other states keep the failure's text.
+TEST_F(EngineLife, StatusOfAReadyEngineTellsWhetherItHasBases) {
+    ASSERT_TRUE(InitialiseFrom("probe"));
+    BasesRecord none = {0, 0, 0, 0, {}};
+    probe.SetBases(reinterpret_cast<const BYTE*>(&none));
+    probe.SetReturn("zntef14", HRESULT(0x8004025B));
+    theApp.Refresh();
+    EXPECT_EQ("Antivirus engine has no valid bases. An update is needed.", theApp.m_strStatus);
+
+    BasesRecord loaded = {10, 2024, 1, 15, {}};
+    probe.SetBases(reinterpret_cast<const BYTE*>(&loaded));
+    probe.SetReturn("zntef14", S_OK);
+    EXPECT_EQ(0, probe.Fire(0x400, 0, nullptr, nullptr, nullptr));
+    EXPECT_EQ("Ready", theApp.m_strStatus);
+
+    theApp.m_config.m_nEngineState = ENGINE_FAILED;
+    theApp.m_strStatus = "Unable to initialize Zanthor AntiVirus Interface";
+    probe.SetBases(reinterpret_cast<const BYTE*>(&none));
+    theApp.Refresh();
+    EXPECT_EQ("Unable to initialize Zanthor AntiVirus Interface", theApp.m_strStatus);
+    theApp.m_strStatus.clear();
+}
+
 TEST_F(EngineLife, RefreshByEngineState) {
     ASSERT_TRUE(LoadEngineLibraryA(TestFolder("probe").c_str()));
     const struct {

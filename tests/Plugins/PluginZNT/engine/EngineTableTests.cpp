@@ -119,6 +119,30 @@ TEST_F(EngineTable, ReferenceCount) {
     EXPECT_EQ(0, g_nEngineRefs);
 }
 
+// A library that cannot be freed keeps its reference, and the table stays reset: no load may
+// then count on an engine whose every entry is not implemented.
+TEST_F(EngineTable, ALibraryThatCannotBeFreedFailsTheNextLoad) {
+    ASSERT_TRUE(LoadEngineLibraryA(TestFolder("probe").c_str()));
+    HMODULE hLoaded = g_hEngineModule;
+    static int notAModule;
+    g_hEngineModule = reinterpret_cast<HMODULE>(&notAModule);  // FreeLibrary fails on it
+    EXPECT_FALSE(UnloadEngineLibrary());
+    EXPECT_EQ(1, g_nEngineRefs);
+    ExpectDefaults();
+    for (const char* folder : {"probe", "bin"}) {
+        EXPECT_FALSE(LoadEngineLibraryA(TestFolder(folder).c_str())) << folder;
+        EXPECT_EQ(1, g_nEngineRefs);
+        ExpectDefaults();
+    }
+    // A later unload that frees the library ends the state; then loads work again.
+    g_hEngineModule = hLoaded;
+    EXPECT_TRUE(UnloadEngineLibrary());
+    EXPECT_EQ(0, g_nEngineRefs);
+    ASSERT_TRUE(LoadEngineLibraryA(TestFolder("probe").c_str()));
+    EXPECT_TRUE(IsBound());
+    EXPECT_TRUE(UnloadEngineLibrary());
+}
+
 TEST_F(EngineTable, PathRules) {
     std::string folder = TestFolder("probe");
     std::string expected = folder + "znte8.dll";

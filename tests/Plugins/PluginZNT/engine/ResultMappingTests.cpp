@@ -134,4 +134,18 @@ TEST_F(ResultMapping, EventLinesFollowTheirSwitches) {
     p->Release();
 }
 
+TEST_F(ResultMapping, UserNameInTheEventLineCannotForgeALine) {
+    theApp.m_config.m_bScanSynchronous = 1;
+    ZanthorDataScanningInterface* p = theApp.InterfaceAdd();
+    ASSERT_EQ(DSA_OK, p->SetSource(kSource, nullptr, 0x0A000001, "Eve\r\n10.0.0.9\tadmin"));
+    theApp.m_config.m_actions[ACT_MODE] = 0;
+    EXPECT_EQ(Q, ScanResulting(p, 1));
+    const std::string shown = "eve%0D%0A10.0.0.9%09admin";
+    EXPECT_EQ(std::vector<std::string>{ExpectedBody("10.0.0.1", shown, false,
+                                                    kPrefix + "quarantined " + kShownSource + " for " + shown +
+                                                        " because it is infected with Test.Name")},
+              sink.Bodies());
+    p->Release();
+}
+
 }  // namespace

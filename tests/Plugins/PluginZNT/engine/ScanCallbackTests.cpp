@@ -5,6 +5,7 @@
 
 #include "EngineTestSupport.h"
 #include "Plugins/PluginZNT/PluginZNT.h"
+#include "Plugins/PluginZNT/PluginZNTInterface.h"
 #include "Plugins/PluginZNT/engine/EngineTable.h"
 #include "Plugins/PluginZNT/engine/ScanJob.h"
 
@@ -96,6 +97,31 @@ TEST_F(ScanCallbackTest, ChangedBasesRefreshTheEngineInformation) {
     EXPECT_EQ("9.1.3.4", theApp.m_strEngineVersion);
     EXPECT_EQ(42, theApp.m_nBasesRecords);
     EXPECT_EQ(COleDateTime::valid, theApp.m_basesDate.GetStatus());
+}
+
+// A host thread may hold the application lock while it calls into an engine that serialises
+// its work: the callback's traces must not wait for that lock. They carry the log target's
+// label all the same.
+TEST_F(ScanCallbackTest, TracesTakeNoLockAndCarryTheLogTargetsLabel) {
+    theApp.m_config.m_nEngineState = ENGINE_READY;
+    ZanthorDataScanningInterface* target = theApp.InterfaceAdd();
+    ASSERT_EQ(DSA_OK, target->SetSource("http://host/", nullptr, 0x0A000001, "Alice"));
+    sink.Clear();
+    {
+        CLockHolder holder;
+        EXPECT_EQ(0, Fire(1, 5, "text", &context));
+        EXPECT_EQ(1, Fire(24, 0, "text", &context));
+    }
+    EXPECT_EQ((std::vector<std::string>{
+                  ExpectedBody("10.0.0.1", "alice", true,
+                               "An error occurred while scanning object 'C:\\in\\a.zip'. Error code:5"),
+                  ExpectedBody("10.0.0.1", "alice", true, "The file 'C:\\in\\a.zip' was password protected"),
+              }),
+              sink.Bodies());
+    target->Release();
+    sink.Clear();
+    EXPECT_EQ(0, Fire(1, 5, "text", &context));  // the target is gone, and so is its label
+    EXPECT_EQ(0u, sink.Bodies().at(0).find(ExpectedBody("0.0.0.0", "<system>", true, "")));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "EngineTestSupport.h"
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/PluginZNTInterface.h"
+#include "tests/support/HandleCount.h"
 
 namespace {
 
@@ -39,19 +40,6 @@ bool ScanOneStream(int thread, int stream) {
     right = right && std::strcmp(p->m_job.m_result.m_szName, infected ? "Test.Kind.01" : "") == 0;
     p->Release();
     return right;
-}
-
-// The process's open handles. Wine answers GetProcessHandleCount with 0: there the handle
-// values in use are counted instead (Wine gives out the lowest free ones, so a leak shows
-// well below the bound).
-DWORD HandleCount() {
-    DWORD count = 0;
-    if (::GetProcessHandleCount(::GetCurrentProcess(), &count) && count != 0) return count;
-    for (UINT_PTR value = 4; value < 0x4000; value += 4) {
-        DWORD flags;
-        if (::GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
-    }
-    return count;
 }
 
 // The engine's bases watcher opens the folder's files for a moment now and then: the least of

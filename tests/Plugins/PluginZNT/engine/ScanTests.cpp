@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "ImportPatch.h"
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/PluginZNTInterface.h"
 #include "Plugins/PluginZNT/engine/EngineTable.h"
@@ -99,7 +100,8 @@ TEST_F(ScanTest, MemoryScanArgumentsInBothModes) {
         const DWORD fixed[6] = {U(p->m_pData), 3, 4, 0x63, 1, 0xFFFFFFFF};
         for (int i = 0; i < 6; ++i) EXPECT_EQ(fixed[i], call.args[i]) << i;
         EXPECT_NE(0u, call.args[6]);  // the scan context
-        EXPECT_EQ(sync ? 0 : U(&p->m_job.m_notifier.m_hRequest), call.args[7]);
+        // Asynchronous requests carry a record of their own, which outlives the call.
+        EXPECT_EQ(sync, call.args[7] == 0);
         EXPECT_EQ(sync ? U(&p->m_job.m_result) : 0, call.args[8]);
         EXPECT_EQ("http://host/a%20b", p->m_job.m_object.m_strText);
         EXPECT_EQ(SCAN_ITEM_STREAM, p->m_job.m_object.m_nValue);
@@ -132,7 +134,7 @@ TEST_F(ScanTest, FileScanWithALocalJob) {
         const DWORD fixed[4] = {4, 0x63, 1, 0xFFFFFFFF};
         for (int i = 0; i < 4; ++i) EXPECT_EQ(fixed[i], call.args[i + 1]) << i + 1;
         EXPECT_NE(0u, call.args[5]);  // the scan context
-        EXPECT_EQ(sync ? 0 : U(&job.m_notifier.m_hRequest), call.args[6]);
+        EXPECT_EQ(sync, call.args[6] == 0);
         EXPECT_EQ(sync ? U(&job.m_result) : 0, call.args[7]);
         EXPECT_EQ("C:\\in\\file.bin", job.m_object.m_strText);
         EXPECT_EQ(SCAN_ITEM_FILE, job.m_object.m_nValue);
@@ -286,18 +288,145 @@ TEST_F(ScanTest, VerifyRefusesDisabledObjectsAndEnginesNotReady) {
     EXPECT_EQ(0, probe.Last("zntef07").nCount);
 }
 
-TEST_F(ScanTest, WithoutTheLockTheScanFailsClosed) {
+TEST_F(ScanTest, WithoutTheLockTheUserCheckFailsClosedAndTheBarrierGoesOn) {
     ZanthorDataScanningInterface* async = Stream(false);
     ZanthorDataScanningInterface* sync = Stream(true);
+    ProbeScan clean = CProbe::Completing(SCAN_CLEAN, "");
+    probe.SetScan(&clean);
     CLockHolder holder;
     EXPECT_EQ(DSA_ERROR_REJECTED_ABORT, async->Verify());  // the user check
     EXPECT_EQ(DSA_ERROR_REJECTED_ABORT, sync->Verify());
-    EXPECT_EQ(DSA_ERROR_REJECTED_ABORT, async->ScanMemory(&async->m_job));  // the barrier
     EXPECT_EQ(0, probe.Last("zntef07").nCount);
-    // The synchronous scan takes no lock.
-    ProbeScan clean = CProbe::Completing(SCAN_CLEAN, "");
-    probe.SetScan(&clean);
+    // The barrier's wait runs out and the scan goes on; the synchronous scan takes no lock.
+    EXPECT_EQ(DSA_RESULT_PASS, async->ScanMemory(&async->m_job));
     EXPECT_EQ(DSA_RESULT_PASS, sync->ScanMemory(&sync->m_job));
+    EXPECT_EQ(2, probe.Last("zntef07").nCount);
+}
+
+// The built-in templates for the pages, while alive.
+struct CBuiltInPages {
+    CBuiltInPages() { theApp.LoadDefaultResponses(); }
+    ~CBuiltInPages() { theApp.m_config.m_responses.m_map.clear(); }
+};
+
+// The plain-text page the host gets for the object's last stream.
+std::string Page(ZanthorDataScanningInterface* p) {
+    char buffer[4096] = "";
+    DWORD length = sizeof buffer;
+    p->GetResponse(2, buffer, &length);
+    return buffer;
+}
+
+TEST_F(ScanTest, RejectsWithoutAnEngineCallShowNoEarlierThreat) {
+    CBuiltInPages pages;
+    ProbeScan infected = CProbe::Completing(SCAN_INFECTED, "Old.Threat");
+    probe.SetScan(&infected);
+    ZanthorDataScanningInterface* p = Stream(true);
+    ASSERT_EQ(DSA_RESULT_REJECT_QUARANTINE, p->Verify());
+    ASSERT_NE(std::string::npos, Page(p).find("Old.Threat"));
+    // The next stream's user check cannot take the lock.
+    ASSERT_EQ(DSA_OK, p->SetSource("http://host/next", nullptr, 0x0A000001, "alice"));
+    {
+        CLockHolder holder;
+        EXPECT_EQ(DSA_ERROR_REJECTED_ABORT, p->Verify());
+    }
+    EXPECT_EQ(std::string::npos, Page(p).find("Old.Threat"));
+    EXPECT_EQ(SCAN_UNEXPECTED_FAILURE, p->m_job.m_result.m_nKind);
+
+    // The next stream's source setup cannot take the lock: the page cached for the last one goes too.
+    ASSERT_EQ(DSA_OK, p->SetSource("http://host/again", nullptr, 0x0A000001, "alice"));
+    ASSERT_EQ(DSA_RESULT_REJECT_QUARANTINE, p->Verify());
+    ASSERT_NE(std::string::npos, Page(p).find("Old.Threat"));
+    {
+        CLockHolder holder;
+        EXPECT_EQ(DSA_ERROR_REJECTED_ABORT, p->SetSource("http://host/third", nullptr, 0x0A000001, "alice"));
+        EXPECT_EQ(std::string::npos, Page(p).find("Old.Threat"));
+    }
+    EXPECT_EQ(std::string::npos, Page(p).find("Old.Threat"));
+}
+
+HANDLE WINAPI NoEvent(LPSECURITY_ATTRIBUTES, BOOL, BOOL, LPCSTR) {
+    ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+}
+
+TEST_F(ScanTest, WithoutAnEventTheEngineIsNotAsked) {
+    CBuiltInPages pages;
+    theApp.m_bLogDebug = 1;
+    ProbeScan infected = CProbe::Completing(SCAN_INFECTED, "Old.Threat");
+    probe.SetScan(&infected);
+    ZanthorDataScanningInterface* p = Stream(false);
+    ASSERT_EQ(DSA_RESULT_REJECT_QUARANTINE, p->Verify());
+    sink.Clear();
+    DWORD result;
+    {
+        CImportPatch patch(&g_importCreateEventA, ImportEntry(&NoEvent));
+        result = p->Verify();
+    }
+    EXPECT_EQ(DSA_ERROR_REJECTED_ABORT, result);
+    EXPECT_EQ(1, probe.Last("zntef07").nCount);
+    EXPECT_EQ(1u,
+              BodiesWith(") zntScanMemory not started: no event [" + ThreadEventName("ZntScanMemory") + "]").size());
+    EXPECT_EQ(SCAN_UNEXPECTED_FAILURE, p->m_job.m_result.m_nKind);
+    EXPECT_EQ(std::string::npos, Page(p).find("Old.Threat"));
+}
+
+FARPROC g_realWait = nullptr;
+
+// Waits without end fail; bounded ones are the system's.
+DWORD WINAPI FailEndlessWaits(HANDLE hObject, DWORD dwMilliseconds) {
+    if (dwMilliseconds == INFINITE) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return WAIT_FAILED;
+    }
+    return ImportCast<decltype(&::WaitForSingleObject)>(g_realWait)(hObject, dwMilliseconds);
+}
+
+struct VerifyRun {
+    ZanthorDataScanningInterface* p;
+    DWORD dwResult;
+};
+
+DWORD WINAPI VerifyThread(void* pParameter) {
+    VerifyRun* run = static_cast<VerifyRun*>(pParameter);
+    run->dwResult = run->p->Verify();
+    return 0;
+}
+
+TEST_F(ScanTest, AFailedWaitCancelsTheRequestAndItsLateCompletionChangesNothing) {
+    CBuiltInPages pages;
+    theApp.m_bLogDebug = 1;
+    ProbeScan late = CProbe::Completing(SCAN_INFECTED, "Late.Threat");
+    late.dwDelayMs = 300;
+    probe.SetScan(&late);
+    VerifyRun run = {Stream(false), 0};
+    sink.Clear();
+    DWORD waited;
+    {
+        CImportPatch patch(&g_importWaitForSingleObject, ImportEntry(&FailEndlessWaits));
+        g_realWait = patch.Original();
+        // On a thread of its own: a scan that kept waiting fails the test instead of hanging it.
+        HANDLE hThread = ::CreateThread(nullptr, 0, VerifyThread, &run, 0, nullptr);
+        waited = ::WaitForSingleObject(hThread, 10000);
+        if (waited != WAIT_OBJECT_0) ::TerminateThread(hThread, 1);
+        ::CloseHandle(hThread);
+    }
+    ASSERT_EQ(WAIT_OBJECT_0, waited) << "the scan did not give up its wait";
+    EXPECT_EQ(DSA_ERROR_REJECTED_ABORT, run.dwResult);
+    ProbeCall cancel = probe.Last("zntef32");
+    EXPECT_EQ(1, cancel.nCount);
+    EXPECT_EQ(kProbeRequestHandle, cancel.args[0]);
+    std::vector<std::string> failure = BodiesWith(") zntScanMemory wait on event [ZntScanMemory");
+    ASSERT_EQ(1u, failure.size());
+    EXPECT_NE(std::string::npos, failure[0].find("] returned with failure"));
+    // The engine completes the request later, into the request's own record, and may read the
+    // stream's data till then: the data went with the request.
+    EXPECT_EQ(nullptr, run.p->m_pData);
+    EXPECT_EQ(0u, run.p->m_cbData);
+    int results[4];
+    EXPECT_EQ(2, probe.EventResults(results, 4));
+    EXPECT_EQ(SCAN_UNEXPECTED_FAILURE, run.p->m_job.m_result.m_nKind);
+    EXPECT_EQ(std::string::npos, Page(run.p).find("Late.Threat"));
 }
 
 }  // namespace

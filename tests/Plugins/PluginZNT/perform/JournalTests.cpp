@@ -131,4 +131,11 @@ TEST_F(JournalTest, WithoutALogTargetTheLineHasNoLabels) {
     EXPECT_EQ(ExpectedBody("0.0.0.0", "<system>", false, "Update completed successfully [Done]"), lines[0]);
 }
 
+// The updater reports on threads of its own choosing, also while a host thread holds the
+// application lock: the journal's lines take no lock and still carry the target's label.
+TEST_F(JournalTest, LinesTakeNoLock) {
+    CLockHolder holder;
+    EXPECT_EQ(std::vector<std::string>{"Update completed successfully [Done]"}, Report(4, 0, nullptr));
+}
+
 }  // namespace

@@ -149,16 +149,14 @@ ZanthorDataScanningInterface* PerformTest::NewInterface(DWORD dwClientAddress, c
     // The labels a source setup would give; the object stays enabled without a ready engine.
     p->m_dwClientAddress = dwClientAddress;
     p->m_strUser = pszUser;
+    theApp.LabelChanged(p);
     return p;
 }
 
 std::vector<std::string> PerformTest::BodiesAt(int nLevel) {
     std::vector<std::string> bodies;
     for (const LoggedLine& l : sink.Lines()) {
-        if (l.level != nLevel) continue;
-        size_t first = l.line.find(' ');
-        size_t second = first == std::string::npos ? first : l.line.find(' ', first + 1);
-        bodies.push_back(second == std::string::npos ? l.line : l.line.substr(second + 1));
+        if (l.level == nLevel) bodies.push_back(LineBody(l.line));
     }
     return bodies;
 }

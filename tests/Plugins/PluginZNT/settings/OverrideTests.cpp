@@ -9,6 +9,7 @@
 #include "Plugins/PluginZNT/settings/Override.h"
 #include "PluginTestSupport.h"
 #include "SettingsTestSupport.h"
+#include "common/Registry.h"
 
 namespace {
 
@@ -138,7 +139,13 @@ INSTANTIATE_TEST_SUITE_P(
         OverrideCase{"LocationWithScheme", "http://trusted.example", 1, COMPARE_EQUALS, "http://trusted.example/", "", true},
         OverrideCase{"ContentTypeWithScheme", "ftp://text/plain", 2, COMPARE_EQUALS, "http://a/", "text/plain", true},
         OverrideCase{"ContentTypeMiss", "text/plain", 2, COMPARE_EQUALS, "http://a/", "text/html", false},
-        OverrideCase{"EmptyContentTypeEqualsEmpty", "", 2, COMPARE_EQUALS, "http://a/", "", true},
+        OverrideCase{"EmptyContentTypeIsTheEmptyText", "text/plain", 2, COMPARE_STARTS_WITH, "http://a/", "", false},
+        // A rule without text matches nothing, whatever it would be compared with.
+        OverrideCase{"EmptyPatternEndsWith", "", 0, COMPARE_ENDS_WITH, "http://a/x.exe", "", false},
+        OverrideCase{"EmptyPatternStartsWith", "", 0, COMPARE_STARTS_WITH, "http://a/x.exe", "", false},
+        OverrideCase{"EmptyPatternContainedInSite", "", 1, COMPARE_CONTAINS, "http://a/x.exe", "", false},
+        OverrideCase{"EmptyPatternEqualsEmptyContentType", "", 2, COMPARE_EQUALS, "http://a/", "", false},
+        OverrideCase{"BareSchemeIsAnEmptyPattern", "http://", 0, COMPARE_ENDS_WITH, "http://a/x.exe", "", false},
         OverrideCase{"FileNameIsTheWholeStrippedSource", "host/path", 0, COMPARE_STARTS_WITH, "http://host/path/f.exe", "", true},
         OverrideCase{"ExtensionMatchesAnyAddress", ".exe", 0, COMPARE_ENDS_WITH, "http://a/x.exe?y=.exe", "", true},
         OverrideCase{"FileNameNotOnlyLastElement", "f.exe", 0, COMPARE_EQUALS, "http://host/f.exe", "", false},
@@ -155,6 +162,20 @@ TEST_F(Overrides, EmptyOrDisabledListsNeverMatch) {
     EXPECT_EQ(DSA_OK, Check("http://a/"));
     Add("a", OVERRIDE_SITE_NAME, COMPARE_EQUALS, 0);
     EXPECT_EQ(DSA_OK, Check("http://a/"));
+}
+
+// A key without values loads as an enabled ends-with rule without text; streams are still scanned.
+TEST_F(Overrides, DamagedRegistryOverrideMatchesNothing) {
+    ClearPluginRegistry();
+    RegWriteDWORD(HKEY_LOCAL_MACHINE, (std::string(kPluginKey) + "\\Custom Overrides\\Override0").c_str(), "Unrelated",
+                  1);
+    theApp.LoadSettings();
+    ClearPluginRegistry();
+    ASSERT_EQ(1u, theApp.m_config.m_overrides.size());
+    ASSERT_EQ(1, theApp.m_config.m_overrides.front().m_bEnabled);
+    EXPECT_EQ(DSA_OK, Check("http://a.example/setup.exe", "application/octet-stream"));
+    Add("setup.exe", OVERRIDE_FILE_NAME, COMPARE_ENDS_WITH);  // a sound rule after it still applies
+    EXPECT_EQ(DSA_ERROR_OVERRIDE, Check("http://a.example/setup.exe"));
 }
 
 TEST_F(Overrides, TracesAndTheFirstMatchDecides) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/settings/ProtectedValue.h"
+#include "Plugins/PluginZNT/settings/SettingsSnapshot.h"
 #include "Plugins/PluginZNT/settings/UserList.h"
 #include "PluginTestSupport.h"
 #include "common/RegKeyEnum.h"
@@ -457,6 +460,21 @@ TEST_F(SettingsStore, OverridesOnLoadAndSave) {
     EXPECT_EQ(expected, loaded);
 }
 
+// Snapshots are written in the order they were taken: one that a later snapshot's write has
+// overtaken must not put the older state back.
+TEST_F(SettingsStore, OvertakenSnapshotLeavesTheLaterStateSaved) {
+    theApp.m_config.m_overrides = {{"older", OVERRIDE_SITE_NAME, COMPARE_EQUALS, 1}};
+    std::unique_ptr<CSettingsSnapshot> older = theApp.SnapshotSettings();
+    theApp.m_config.m_overrides = {{"newer", OVERRIDE_SITE_NAME, COMPARE_EQUALS, 1}};
+    std::unique_ptr<CSettingsSnapshot> newer = theApp.SnapshotSettings();
+    theApp.m_config.m_overrides.clear();  // the snapshots hold their own copies
+
+    theApp.WriteSettings(*newer);
+    theApp.WriteSettings(*older);
+    EXPECT_EQ((std::vector<std::string>{"Override0"}), Subkeys(kOverrides));
+    EXPECT_EQ("newer", Text(kOverrides + "\\Override0", "Location"));
+}
+
 TEST_F(SettingsStore, CustomResponsesOnLoad) {
     theApp.SaveCustomResponses();
     RegDeleteKeyTree(kRoot, (kResponses + "\\Corrupted").c_str());  // one code missing
@@ -499,6 +517,31 @@ TEST_F(SettingsStore, TemplateNamesThatAreNoKeyNames) {
     EXPECT_STREQ("unnamed body", map.at(1).m_body[0]);
     EXPECT_STREQ("Cleaned\\or not", map.at(2).m_name);
     EXPECT_STREQ("slashed body", map.at(2).m_body[0]);
+}
+
+// Names the registry refuses as keys (too long), names that share a key when letter case is
+// ignored, and names that clash with another template's stand-in.
+TEST_F(SettingsStore, EveryTemplateSurvivesASaveWithItsName) {
+    const std::map<UINT, std::string> names = {
+        {1, std::string(300, 'x')}, {2, std::string(250, 'y')}, {3, "Infected"},     {4, "INFECTED"},
+        {5, "(template 6)"},        {6, ""},                    {7, "Mixed\\Case"}, {8, "mixed/case"},
+        {9, "Skipped"},             {10, "skipped"},
+    };
+    std::map<UINT, CResponseTemplate>& map = theApp.m_config.m_responses.m_map;
+    for (const auto& [id, name] : names) {
+        map.at(id).m_name = name.c_str();
+        map.at(id).SetBody(0, ("body " + std::to_string(id)).c_str());
+    }
+    theApp.SaveCustomResponses();
+    EXPECT_EQ(10u, Subkeys(kResponses).size());
+
+    theApp.LoadDefaultResponses();
+    theApp.LoadSettings();
+    ASSERT_EQ(10u, map.size());
+    for (const auto& [id, name] : names) {
+        EXPECT_EQ(name, map.at(id).m_name.ToStdString()) << id;
+        EXPECT_EQ("body " + std::to_string(id), map.at(id).m_body[0].ToStdString()) << id;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+// Resource ids of the console tests' own dialog and pages.
+#pragma once
+
+#define IDD_TEST_SHEET 300
+#define IDD_PAGE_GENERAL 310
+#define IDD_PAGE_CHOICES 311
+#define IDD_PAGE_DETAILS 312
+#define IDD_CAPTION_MENU_CLASS 320
+#define IDD_CAPTION_EX_MENU_CLASS 321
+#define IDB_PAGE_ICONS 330
+#define IDS_CAPTION_FROM_STRINGS 340
+
+#define IDC_SHEET 1113
+#define IDC_HELP_BUTTON 1007
+#define IDC_RETRIES 1001
+#define IDC_SERVER 1002
+#define IDC_ENABLED 1003
+#define IDC_DISABLED_BUTTON 1004
+#define IDC_HIDDEN_BUTTON 1005
+#define IDC_FORMAT 1115
+#define IDC_TYPE_CONTENT 1152
+#define IDC_TYPE_SITE 1097
+#define IDC_TYPE_FILE 1096
+#define IDC_NOTE 1010
