@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <new>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -54,6 +54,7 @@ CSignatureMatcher::CSignatureMatcher(const std::vector<std::string>& patterns) {
     m_filter = CPrefixFilter(patterns, nKeyBytes);
     std::vector<Branch> branches = BuildTrie(patterns, order, prefix, nKeyBytes);
     LinkFailures(std::move(branches));
+    KeepLinks();
 }
 
 // The states shallower than kDenseDepth come first, so that the ones nearly every failure
@@ -75,16 +76,17 @@ std::vector<CSignatureMatcher::Branch> CSignatureMatcher::BuildTrie(const std::v
         if (nEdgeEnd > nEdgeStart) nEdges += nEdgeEnd - nEdgeStart;
         if (prefix[k] >= kDenseDepth && prefix[k] < nLength && prefix[k] < patterns[order[k - 1]].size()) ++nEdges;
     }
-    if (nStates > kLinkMask) throw std::bad_alloc();
-    m_words.assign(nStates, 0);
+    m_flags.assign(nStates, 0);
     m_byte.assign(nStates, 0);
+    m_links.assign(nStates, 0);
+    m_nDense = static_cast<uint32_t>(nDense);
     size_t nSlots = 4;
     while (nSlots < 2 * nEdges) nSlots <<= 1;
     m_edges.assign(nSlots, Edge{});
     m_edgeBits.assign(nSlots / 4, 0);  // 16 bits an edge at most
     m_nEdgeBitsShift = 32 - __builtin_ctz(nSlots * 8);
     m_second.assign(256 * 256, 0);
-    m_words[0] = kShallow | kLinked;
+    m_flags[0] = kShallow | kLinked;
     std::vector<Branch> branches;
     std::vector<uint32_t> path(nDepth + 1, 0);  // the states of the pattern before
     uint32_t nNextDense = 1, nNextDeep = static_cast<uint32_t>(nDense);
@@ -100,21 +102,22 @@ std::vector<CSignatureMatcher::Branch> CSignatureMatcher::BuildTrie(const std::v
             else if (d == 2)
                 m_second[m_byte[nParent] << 8 | c] = t;
             else if (d > kDenseDepth && nParent == t - 1)
-                m_words[nParent] |= kFirstChild;
+                m_flags[nParent] |= kFirstChild;
             else
                 AddEdge(nParent, c, t);
-            if (d < nKeyBytes) m_words[t] |= kShallow;
+            if (d < nKeyBytes) m_flags[t] |= kShallow;
             if (d == prefix[k] + 1 || d == kDenseDepth)
                 branches.push_back({t, nParent, d, d < kDenseDepth ? std::min(nLength, kDenseDepth - 1) : nLength});
             path[d] = t;
         }
         const uint32_t nEnd = path[nLength];
         if (m_ends.empty() || m_ends.back().first != nEnd) {
-            m_words[nEnd] |= kOutput;
+            m_flags[nEnd] |= kOutput;
             m_ends.emplace_back(nEnd, static_cast<int32_t>(order[k]));
         }
     }
     std::sort(m_ends.begin(), m_ends.end());
+    std::sort(m_parents.begin(), m_parents.end());
     return branches;
 }
 
@@ -170,18 +173,37 @@ std::vector<CSignatureMatcher::Branch> CSignatureMatcher::LinkByDepth(std::vecto
 // Sets the state's failure link and output, or returns false when a state on the way is not
 // linked yet. Every linked state links to a linked one, so only the target needs a look.
 bool CSignatureMatcher::Link(uint32_t t, uint32_t nParent) {
-    if (!(m_words[nParent] & kLinked)) return false;
+    if (!(m_flags[nParent] & kLinked)) return false;
     uint32_t nFail = 0;
     if (nParent != 0) {
         const BYTE c = m_byte[t];
-        uint32_t s = m_words[nParent] & kLinkMask;
-        for (; s != 0; s = m_words[s] & kLinkMask)
+        uint32_t s = m_links[nParent];
+        for (; s != 0; s = m_links[s])
             if ((nFail = Child(s, c)) != 0) break;
         if (s == 0) nFail = m_root[c];
-        if (!(m_words[nFail] & kLinked)) return false;
+        if (!(m_flags[nFail] & kLinked)) return false;
     }
-    m_words[t] |= kLinked | nFail | (m_words[nFail] & kOutput);
+    m_links[t] = nFail;
+    m_flags[t] |= kLinked | (m_flags[nFail] & kOutput);
     return true;
+}
+
+// Keeps the links of the first levels, numbered first, and of the deeper states that link
+// deeper than the first levels; the others follow from the data.
+void CSignatureMatcher::KeepLinks() {
+    const size_t nWords = m_links.size() / 32 + 1;
+    m_keptBits.assign(nWords, 0);
+    m_keptBefore.assign(nWords, 0);
+    size_t nKept = 0;
+    for (uint32_t s = 0; s < m_links.size(); ++s) {
+        if (s % 32 == 0) m_keptBefore[s / 32] = static_cast<uint32_t>(nKept);
+        if (s < m_nDense || m_links[s] >= m_nDense) {
+            m_keptBits[s / 32] |= 1u << (s % 32);
+            m_links[nKept++] = m_links[s];
+        }
+    }
+    m_links.resize(nKept);
+    m_links.shrink_to_fit();
 }
 
 // The slot holding the edge, or the free slot where it would go.
@@ -200,12 +222,13 @@ void CSignatureMatcher::AddEdge(uint32_t nFrom, BYTE c, uint32_t nTo) {
     e.nFrom = nFrom;
     e.nTo = nTo;
     e.c = c;
-    m_words[nFrom] |= kMoreChildren;
+    m_flags[nFrom] |= kMoreChildren;
+    m_parents.emplace_back(nTo, nFrom);
 }
 
 // The root, number 0, is no state's child, so 0 means "no child".
 uint32_t CSignatureMatcher::Child(uint32_t s, BYTE c) const {
-    const uint32_t w = m_words[s];
+    const BYTE w = m_flags[s];
     if ((w & kFirstChild) && m_byte[s + 1] == c) return s + 1;
     if (w & kMoreChildren) {
         const uint32_t nBit = EdgeHash(s, c) >> m_nEdgeBitsShift;
@@ -216,16 +239,44 @@ uint32_t CSignatureMatcher::Child(uint32_t s, BYTE c) const {
     return m_root[m_byte[s]] == s ? m_second[m_byte[s] << 8 | c] : 0;
 }
 
-uint32_t CSignatureMatcher::Step(uint32_t s, BYTE c) const {
-    for (; s != 0; s = m_words[s] & kLinkMask)
-        if (uint32_t t = Child(s, c)) return t;
-    return m_root[c];
+// A state that is no first child is a child in the edge table; its parent is there too.
+uint32_t CSignatureMatcher::Parent(uint32_t s) const {
+    if (m_flags[s - 1] & kFirstChild) return s - 1;
+    return std::lower_bound(m_parents.begin(), m_parents.end(), std::make_pair(s, 0u))->second;
+}
+
+uint32_t CSignatureMatcher::Failure(uint32_t s, const BYTE* pData, const BYTE* p) const {
+    if (s < m_nDense) return m_links[s];
+    const uint32_t nWord = s / 32, nBit = 1u << (s % 32);
+    if (m_keptBits[nWord] & nBit)
+        return m_links[m_keptBefore[nWord] + static_cast<uint32_t>(__builtin_popcount(m_keptBits[nWord] & (nBit - 1)))];
+    // The last three bytes: in the piece, or at its beginning up the trie. From the root they
+    // meet only states of the first levels, whose links are kept.
+    BYTE last[3];
+    if (p - pData >= 3) {
+        std::memcpy(last, p - 3, 3);
+    } else {
+        for (uint32_t t = s, i = 3; i-- > 0;) {
+            last[i] = m_byte[t];
+            if (i > 0) t = Parent(t);
+        }
+    }
+    uint32_t f = 0;
+    for (const BYTE& c : last) f = Step(f, &c, &c);
+    return f;
+}
+
+// Takes the byte at p, the state's string ending there.
+uint32_t CSignatureMatcher::Step(uint32_t s, const BYTE* pData, const BYTE* p) const {
+    for (; s != 0; s = Failure(s, pData, p))
+        if (uint32_t t = Child(s, *p)) return t;
+    return m_root[*p];
 }
 
 // The lowest pattern ending at the state or down its failure links.
-int CSignatureMatcher::Lowest(uint32_t s) const {
+int CSignatureMatcher::Lowest(uint32_t s, const BYTE* pData, const BYTE* p) const {
     int nLowest = kNoMatch;
-    for (; s != 0 && (m_words[s] & kOutput); s = m_words[s] & kLinkMask) {
+    for (; s != 0 && (m_flags[s] & kOutput); s = Failure(s, pData, p)) {
         auto it = std::lower_bound(m_ends.begin(), m_ends.end(), std::make_pair(s, int32_t(kNoMatch)));
         if (it != m_ends.end() && it->first == s && (nLowest == kNoMatch || it->second < nLowest))
             nLowest = it->second;
@@ -241,7 +292,7 @@ int CSignatureMatcher::Feed(uint32_t& state, const BYTE* pData, size_t cbData) c
     const BYTE* pResume = pData + std::min(nKeyBytes - 1, cbData);
     uint32_t s = state;
     for (const BYTE* p = pData; p < pEnd; ++p) {
-        if (p >= pResume && (m_words[s] & kShallow) && pEnd - p >= static_cast<ptrdiff_t>(CPrefixFilter::kMaxKeyBytes)) {
+        if (p >= pResume && (m_flags[s] & kShallow) && pEnd - p >= static_cast<ptrdiff_t>(CPrefixFilter::kMaxKeyBytes)) {
             const BYTE* pStart = m_filter.Find(p - (nKeyBytes - 1), pEnd);
             if (!pStart) {
                 // Only the last positions, too close to the end for the filter, may start one.
@@ -257,10 +308,10 @@ int CSignatureMatcher::Feed(uint32_t& state, const BYTE* pData, size_t cbData) c
                 pResume = pStart + nKeyBytes;
             }
         }
-        s = Step(s, *p);
-        if (m_words[s] & kOutput) {
+        s = Step(s, pData, p);
+        if (m_flags[s] & kOutput) {
             state = s;
-            return Lowest(s);
+            return Lowest(s, pData, p + 1);
         }
     }
     state = s;

@@ -10,19 +10,17 @@
 
 #include "platform/engine/PrefixFilter.h"
 
-// An Aho-Corasick automaton, lean enough for bases of long signatures: each state costs one
-// word (failure link and flags) and one byte. The states of the first three levels come
-// first; the deeper ones are numbered in depth-first order, so that a state's first child is
-// the next state and a chain of single children, most of a long signature, needs no pointer.
-// Further children live in a hashed edge table, the root's transitions in a row of their own
-// and those of its children in a table by two bytes. Each failure step is paid for by an
-// earlier forward step, so a byte costs amortised constant time whatever the number of
-// patterns.
+// An Aho-Corasick automaton, lean enough for bases of long signatures: a state costs a byte of
+// flags and the byte that leads into it. The states of the first three levels come first; the
+// deeper ones are numbered in depth-first order, so that a state's first child is the next
+// state and a chain of single children, most of a long signature, needs no pointer. Further
+// children live in a hashed edge table, the root's transitions in a row of their own and those
+// of its children in a table by two bytes. Failure links are kept for the first levels and for
+// the few deeper states whose link leads deeper than them; any other link leads to the state
+// that the last three bytes of the state's string reach from the root, which the data just
+// read holds. Each failure step is paid for by an earlier forward step, so a byte costs
+// amortised constant time whatever the number of patterns.
 //
-// Where the automaton stands shallower than the filter's key, no occurrence in progress began
-// before the key's length back; the filter then skips the positions where no pattern starts,
-// and the automaton restarts at the root on the first one that may. That restart loses no
-// occurrence, so the first to end and, of those ending together, the lowest index still win.
 class CSignatureMatcher {
 public:
     static constexpr int kNoMatch = -1;
@@ -36,13 +34,12 @@ public:
     int Feed(uint32_t& state, const BYTE* pData, size_t cbData) const;
 
 private:
-    // A state's word: its failure link below the flags.
-    static constexpr uint32_t kFirstChild = 1u << 31;    // the next state is its child
-    static constexpr uint32_t kMoreChildren = 1u << 30;  // children in the edge table
-    static constexpr uint32_t kOutput = 1u << 29;        // a pattern ends here or down the failure links
-    static constexpr uint32_t kShallow = 1u << 28;       // shallower than the filter's key
-    static constexpr uint32_t kLinked = 1u << 27;        // the failure link is set
-    static constexpr uint32_t kLinkMask = kLinked - 1;
+    // A state's flags.
+    static constexpr BYTE kFirstChild = 1 << 0;    // the next state is its child
+    static constexpr BYTE kMoreChildren = 1 << 1;  // children in the edge table
+    static constexpr BYTE kOutput = 1 << 2;        // a pattern ends here or down the failure links
+    static constexpr BYTE kShallow = 1 << 3;       // shallower than the filter's key
+    static constexpr BYTE kLinked = 1 << 4;        // the failure link is known, while building
 
     struct Edge {
         uint32_t nFrom = 0;  // 0, the root, marks a free slot: its edges are in m_root
@@ -61,17 +58,28 @@ private:
 
     std::vector<Branch> BuildTrie(const std::vector<std::string>& patterns, const std::vector<uint32_t>& order,
                                   const std::vector<uint32_t>& prefix, size_t nKeyBytes);
+    void KeepLinks();
     void LinkFailures(std::vector<Branch> branches);
     std::vector<Branch> LinkByDepth(std::vector<Branch> branches, uint32_t nMaxDepth);
     bool Link(uint32_t t, uint32_t nParent);
     uint32_t Child(uint32_t s, BYTE c) const;
     size_t EdgeSlot(uint32_t nFrom, BYTE c) const;
     void AddEdge(uint32_t nFrom, BYTE c, uint32_t nTo);
-    uint32_t Step(uint32_t s, BYTE c) const;
-    int Lowest(uint32_t s) const;
+    uint32_t Parent(uint32_t s) const;
+    // The state's failure link, its string ending where p points in a piece from pData on.
+    uint32_t Failure(uint32_t s, const BYTE* pData, const BYTE* p) const;
+    uint32_t Step(uint32_t s, const BYTE* pData, const BYTE* p) const;
+    int Lowest(uint32_t s, const BYTE* pData, const BYTE* p) const;
 
-    std::vector<uint32_t> m_words;
+    std::vector<BYTE> m_flags;
     std::vector<BYTE> m_byte;  // the byte that leads into each state
+    uint32_t m_nDense = 1;     // the states of the first three levels, the root included
+    // While building, every state's failure link; then the kept ones only: the first levels',
+    // then the deeper ones marked in m_keptBits, m_keptBefore counting them word by word.
+    std::vector<uint32_t> m_links;
+    std::vector<uint32_t> m_keptBits;
+    std::vector<uint32_t> m_keptBefore;
+    std::vector<std::pair<uint32_t, uint32_t>> m_parents;  // child and parent of each edge in the table, by child
     std::vector<Edge> m_edges;
     // One bit an edge, at another part of its hash, so that most looks for a child that is not
     // there stay in a bitmap small enough for the cache.

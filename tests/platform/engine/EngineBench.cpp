@@ -83,10 +83,9 @@ double ScanMegabytesPerSecond(CEngineLibrary& engine, const std::string& data) {
     return Median(rates);
 }
 
-size_t PrivateBytes(size_t* pPeak = nullptr) {
+size_t PrivateBytes() {
     PROCESS_MEMORY_COUNTERS counters{};
     GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
-    if (pPeak) *pPeak = counters.PeakPagefileUsage;
     return counters.PagefileUsage;
 }
 
@@ -130,13 +129,12 @@ bool PrintScanSpeeds(CEngineLibrary& engine, std::mt19937& rng) {
     return true;
 }
 
-// Runs before the scans, so that the process's peak is the loads' own. A load that fails is
-// reported in its row.
+// A load that fails is reported in its row.
 void PrintLoads(CEngineLibrary& engine, std::mt19937& rng) {
     std::printf("loading bases files of %u MB of %u-byte signatures, median of %d loads\n",
                 unsigned(kBasesFileBytes >> 20), unsigned(kLongPatternBytes), kLoads);
-    std::printf("%6s %11s %11s %8s %10s %10s %12s\n", "files", "signatures", "pattern MB", "load s", "bases MB",
-                "peak MB", "per pattern");
+    std::printf("%6s %11s %11s %8s %10s %12s\n", "files", "signatures", "pattern MB", "load s", "bases MB",
+                "per pattern");
     for (size_t nFiles : {size_t(1), size_t(3)}) {
         CScratchFolder folder;
         size_t nSignatures = 0;
@@ -151,22 +149,19 @@ void PrintLoads(CEngineLibrary& engine, std::mt19937& rng) {
         // memory figures are the bases' own.
         CScratchFolder empty;
         std::vector<double> loads;
-        size_t cbMemory = 0, cbPeak = 0;
+        size_t cbMemory = 0;
         HRESULT hr = S_OK;
         for (int i = 0; i < kLoads && hr == S_OK; ++i) {
             engine.Initialise(empty.Path());
             size_t cbBefore = PrivateBytes();
             loads.push_back(Seconds([&] { hr = engine.Initialise(folder.Path()); }));
-            size_t cbPeakNow = 0;
-            cbMemory = PrivateBytes(&cbPeakNow) - cbBefore;
-            cbPeak = std::max(cbPeak, cbPeakNow - cbBefore);
+            cbMemory = PrivateBytes() - cbBefore;
         }
         engine.Deinitialise();
         if (hr != S_OK)
             std::printf(" %8.3f   failed: 0x%08lX\n", loads.back(), hr);
         else
-            std::printf(" %8.3f %10.1f %10.1f %11.1fx\n", Median(loads), cbMemory / kMegabyte, cbPeak / kMegabyte,
-                        cbMemory / dPattern);
+            std::printf(" %8.3f %10.1f %11.1fx\n", Median(loads), cbMemory / kMegabyte, cbMemory / dPattern);
     }
 }
 
