@@ -103,7 +103,8 @@ int RunConsole(const std::vector<std::string>& args) {
         std::printf("console: cancelled; the service's configuration is unchanged\n");
         return kExitPassed;
     }
-    if (dwExit != kExitPassed) throw CHostError("the console instance failed (exit status " + std::to_string(dwExit) + ")");
+    if (dwExit != kExitPassed)
+        throw CHostError("the console instance failed (exit status " + std::to_string(dwExit) + ")");
 
     std::vector<BYTE> blob = ReadBlobFile(consoleBlob.Path());
     DWORD dwResult = plugin->Get()->SetConfiguration(blob.data(), DWORD(blob.size()));

@@ -33,7 +33,8 @@ void PrintUsage(FILE* out) {
     std::fprintf(out, "usage:\n");
     for (const HostCommand& command : kCommands)
         if (command.pszUsage)
-            std::fprintf(out, "  veltrane-host %s%s%s\n", command.pszName, *command.pszUsage ? " " : "", command.pszUsage);
+            std::fprintf(out, "  veltrane-host %s%s%s\n", command.pszName, *command.pszUsage ? " " : "",
+                         command.pszUsage);
 }
 
 const HostCommand* FindCommand(const char* pszName) {
