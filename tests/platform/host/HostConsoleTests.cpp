@@ -107,7 +107,11 @@ TEST_F(HostConsole, OkHasTheServiceApplyAndSaveWhatTheDialogChanged) {
     ChildResult run;
     std::thread host([&run] { run = Host("console"); });
     HWND hDialog = nullptr;
-    EXPECT_TRUE(WaitUntil([&] { return (hDialog = ::FindWindowA("#32770", kDialogCaption)) != nullptr; }));
+    // Shown once its initialisation has added the pages.
+    EXPECT_TRUE(WaitUntil([&] {
+        hDialog = ::FindWindowA("#32770", kDialogCaption);
+        return hDialog && ::IsWindowVisible(hDialog);
+    }));
     if (hDialog) {
         // Wine's help control finds no help file: the dialog goes on at once.
         ::PostMessageA(::GetDlgItem(hDialog, kHelpButton), BM_CLICK, 0, 0);
