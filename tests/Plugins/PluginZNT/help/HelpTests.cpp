@@ -8,9 +8,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "ConfigDialogDriver.h"
+#include "GuiDriver.h"
 #include "Plugins/PluginZNT/PluginZNT.h"
+#include "Plugins/PluginZNT/res/resource.h"
 #include "framework/Wnd.h"
 #include "probe/ProbeHelp.h"
+#include "sdk/host/HostCodes.h"
 
 namespace {
 
@@ -274,6 +278,28 @@ TEST_F(HelpProbe, WinHelpOpensTheContextOfTheDialog) {
             EXPECT_EQ(nBefore, Calls()) << std::hex << c.dwHelpData;
         }
     }
+}
+
+// The configuration dialog's Help button and F1 reach the control with the context of the
+// page that is shown.
+TEST_F(HelpProbe, DialogsHelpButtonAndF1OpenTheShownPagesContext) {
+    CStagedPluginModule plugin;
+    theApp.m_bSessionLoggingCapable = 1;  // with the Logging page
+    const DWORD dwResult = console::ShowConfiguration([](HWND hDialog) {
+        ASSERT_NE(nullptr, console::ShowPage(hDialog, "Logging", IDC_LOGGING_ON));
+        console::Click(hDialog, IDC_CONFIG_HELP);
+        EXPECT_TRUE(gui::WaitUntil([] { return Calls() == 1; }));
+        EXPECT_EQ(6070u, LastCall().dwData);
+
+        HWND hPage = console::ShowPage(hDialog, "Settings", IDC_SETTINGS_ARCHIVES);
+        ASSERT_NE(nullptr, hPage);
+        gui::FocusControl(::GetDlgItem(hPage, IDC_SETTINGS_ARCHIVES));
+        EXPECT_TRUE(gui::PressKeys({}, VK_F1, [] { return Calls() == 2; }));
+        EXPECT_EQ(6030u, LastCall().dwData);
+        EXPECT_EQ(15u, LastCall().uCommand);
+    });
+    theApp.m_bSessionLoggingCapable = 0;
+    EXPECT_EQ(DSA_ERROR_CANCELLED, dwResult) << "the dialog goes on after help and ends by its close box";
 }
 
 }  // namespace
