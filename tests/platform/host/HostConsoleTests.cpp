@@ -34,12 +34,6 @@ bool PluginKeyHasValues() {
     return nValues + nSubkeys > 0;
 }
 
-DWORD PluginDword(const char* pszName) {
-    DWORD dwValue = 0xFFFFFFFF, cb = sizeof dwValue;
-    ::RegGetValueA(HKEY_LOCAL_MACHINE, kPluginKey, pszName, RRF_RT_REG_DWORD, nullptr, &dwValue, &cb);
-    return dwValue;
-}
-
 // The hand-over files the host makes in the temporary folder.
 int HandOverFiles() {
     char szFolder[MAX_PATH];
