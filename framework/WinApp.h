@@ -5,6 +5,8 @@
 
 #include "framework/String.h"
 
+class CWnd;
+
 class CWinApp {
 public:
     explicit CWinApp(const char* pszAppName = nullptr);
@@ -23,6 +25,7 @@ public:
 
     CString m_strAppName;
     HINSTANCE m_hInstance = nullptr;
+    CWnd* m_pMainWnd = nullptr;  // the window that owns the application's others; none by default
 };
 
 // The application object, or null before it is constructed and after it is destroyed.

@@ -1,9 +1,14 @@
 #!/bin/sh
-# Writes build/screenshots/*.png: the console's test dialog with each of its pages, on
-# the test run's own display (Xvfb when none is set).
+# Writes build/screenshots/*.png, the console's test dialog with each of its pages, and
+# docs/console-*.png, the plug-in's configuration dialog as `veltrane-host console` shows
+# it with each navigator item selected, on the run's own display (Xvfb when none is set).
 set -e
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 . scripts/wine-env.sh
 mkdir -p "$BUILD_DIR/screenshots"
 wine "$BUILD_DIR/tests/Plugins/PluginZNT/console/console_screenshots.exe" "$(winepath -w "$BUILD_DIR/screenshots")"
+# The pages of the moment only: a page that went leaves no picture behind.
+mkdir -p docs
+rm -f docs/console-*.png
+wine "$BUILD_DIR/stage/veltrane-host.exe" console --screenshots "$(winepath -w docs)"

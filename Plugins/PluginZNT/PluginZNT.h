@@ -49,10 +49,6 @@ public:
     bool UnloadEngine();
     bool Stop();
 
-    // Help: the plug-in's help file at the context; the help window, or null when no help
-    // could be shown.
-    HWND ShowHelp(DWORD dwContext);
-
     // Interface registry.
     ZanthorDataScanningInterface* InterfaceAdd();
     bool InterfaceRemove(ZanthorDataScanningInterface* pInterface, bool bAlreadyDestroying);
@@ -74,6 +70,14 @@ public:
     void WriteSettings(const CSettingsSnapshot& snapshot);
     void SaveSettings();  // both steps at once
     void SaveCustomResponses();
+
+    // HTML help: the help file next to the module opened at the context, owned by the main
+    // window. The help window, or null when the help control, its function or the module's
+    // path cannot be found; each failed step is tried again on the next request.
+    HWND ShowHelp(DWORD dwContext);
+    // The help of a dialog by its template id (help data 0x20000 + id from F1, 0x10000 + id
+    // from a command); ids without help show none.
+    void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT) override;
 
     CPluginConfig m_config;
     int m_bSessionLoggingCapable = 0;

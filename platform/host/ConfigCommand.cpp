@@ -23,7 +23,23 @@ std::string ErrorText(const std::string& strWhat, const std::string& strPath) {
     return "cannot " + strWhat + " " + strPath + " (error " + std::to_string(::GetLastError()) + ")";
 }
 
-std::vector<BYTE> ReadBlob(const std::string& strPath) {
+int Export(IDataScanningInterface* pPlugin, const std::string& strPath) {
+    std::vector<BYTE> blob = FetchConfiguration(pPlugin);
+    WriteBlobFile(strPath, blob);
+    std::printf("config: exported %lu bytes to %s\n", static_cast<unsigned long>(blob.size()), strPath.c_str());
+    return kExitPassed;
+}
+
+int Import(IDataScanningInterface* pPlugin, const std::string& strPath, const std::vector<BYTE>& blob) {
+    DWORD dwResult = pPlugin->SetConfiguration(blob.data(), DWORD(blob.size()));
+    std::printf("config: imported %lu bytes from %s: %s\n", static_cast<unsigned long>(blob.size()), strPath.c_str(),
+                DescribeHostCode(dwResult).c_str());
+    return dwResult == DSA_OK ? kExitPassed : kExitError;
+}
+
+}  // namespace
+
+std::vector<BYTE> ReadBlobFile(const std::string& strPath) {
     CUniqueFile file(::CreateFileA(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file) throw CHostError(ErrorText("open", strPath));
     LARGE_INTEGER size;
@@ -38,29 +54,13 @@ std::vector<BYTE> ReadBlob(const std::string& strPath) {
     return blob;
 }
 
-void WriteBlob(const std::string& strPath, const std::vector<BYTE>& blob) {
+void WriteBlobFile(const std::string& strPath, const std::vector<BYTE>& blob) {
     CUniqueFile file(::CreateFileA(strPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     if (!file) throw CHostError(ErrorText("create", strPath));
     DWORD cbWritten = 0;
     if (!::WriteFile(file.Get(), blob.data(), DWORD(blob.size()), &cbWritten, nullptr) || cbWritten != blob.size())
         throw CHostError(ErrorText("write", strPath));
 }
-
-int Export(IDataScanningInterface* pPlugin, const std::string& strPath) {
-    std::vector<BYTE> blob = FetchConfiguration(pPlugin);
-    WriteBlob(strPath, blob);
-    std::printf("config: exported %lu bytes to %s\n", static_cast<unsigned long>(blob.size()), strPath.c_str());
-    return kExitPassed;
-}
-
-int Import(IDataScanningInterface* pPlugin, const std::string& strPath, const std::vector<BYTE>& blob) {
-    DWORD dwResult = pPlugin->SetConfiguration(blob.data(), DWORD(blob.size()));
-    std::printf("config: imported %lu bytes from %s: %s\n", static_cast<unsigned long>(blob.size()), strPath.c_str(),
-                DescribeHostCode(dwResult).c_str());
-    return dwResult == DSA_OK ? kExitPassed : kExitError;
-}
-
-}  // namespace
 
 std::vector<BYTE> FetchConfiguration(IDataScanningInterface* pPlugin) {
     DWORD cbStored = 0;
@@ -85,7 +85,7 @@ int RunConfig(const std::vector<std::string>& args) {
     const std::string& strPath = operands[1];
     // The file is read before the start, so that a bad one leaves the plug-in untouched.
     std::vector<BYTE> blob;
-    if (bImport) blob = ReadBlob(strPath);
+    if (bImport) blob = ReadBlobFile(strPath);
 
     CHostSession session(nullptr);
     std::unique_ptr<CPluginInterface> plugin = session.NewInterface();

@@ -15,6 +15,10 @@ extern const char kConfigUsage[];
 // Throws CHostError when the plug-in refuses or the two passes disagree.
 std::vector<BYTE> FetchConfiguration(IDataScanningInterface* pPlugin);
 
+// A blob file read whole (a missing, empty or oversized file throws CHostError), or written.
+std::vector<BYTE> ReadBlobFile(const std::string& strPath);
+void WriteBlobFile(const std::string& strPath, const std::vector<BYTE>& blob);
+
 // kExitPassed when the blob was written, or handed over and answered with DSA_OK;
 // kExitError otherwise.
 int RunConfig(const std::vector<std::string>& args);

@@ -11,6 +11,6 @@ using HostCommandFunc = int (*)(const std::vector<std::string>& args);
 
 struct HostCommand {
     const char* pszName;
-    const char* pszUsage;  // the operands and options, after the command's name
+    const char* pszUsage;  // the operands and options, after the command's name; null: not listed
     HostCommandFunc pfnRun;
 };

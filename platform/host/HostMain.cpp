@@ -9,6 +9,7 @@
 
 #include "platform/host/BenchCommand.h"
 #include "platform/host/ConfigCommand.h"
+#include "platform/host/ConsoleCommand.h"
 #include "platform/host/HostCommands.h"
 #include "platform/host/HostError.h"
 #include "platform/host/JobCommands.h"
@@ -24,12 +25,16 @@ const HostCommand kCommands[] = {
     {"update", kUpdateUsage, RunUpdate},
     {"config", kConfigUsage, RunConfig},
     {"bench", kBenchUsage, RunBench},
+    {"console", kConsoleUsage, RunConsole},
+    {"console-instance", nullptr, RunConsoleInstance},  // the console's own process; not listed
 };
 
 void PrintUsage(FILE* out) {
     std::fprintf(out, "usage:\n");
     for (const HostCommand& command : kCommands)
-        std::fprintf(out, "  veltrane-host %s%s%s\n", command.pszName, *command.pszUsage ? " " : "", command.pszUsage);
+        if (command.pszUsage)
+            std::fprintf(out, "  veltrane-host %s%s%s\n", command.pszName, *command.pszUsage ? " " : "",
+                         command.pszUsage);
 }
 
 const HostCommand* FindCommand(const char* pszName) {

@@ -14,8 +14,9 @@ const char kPluginFile[] = "PluginZNT.dll";
 
 }  // namespace
 
-CHostSession::CHostSession(const CHostUserFile* pUsers) : m_module(HostFolder() + kPluginFile) {
-    Start();
+CHostSession::CHostSession(const CHostUserFile* pUsers, HostInstance instance)
+    : m_module(HostFolder() + kPluginFile) {
+    Start(instance);
     try {
         if (pUsers) HandOverUsers(*pUsers);
     } catch (...) {
@@ -28,7 +29,7 @@ CHostSession::~CHostSession() {
     if (m_bStarted) Exports().PlugStop();
 }
 
-void CHostSession::Start() {
+void CHostSession::Start(HostInstance instance) {
     const PluginExports& plug = Exports();
     DWORD dwPluginVersion = plug.PlugApiVersion(kHostApiVersion);
     if (dwPluginVersion < kHostApiVersion)
@@ -37,7 +38,7 @@ void CHostSession::Start() {
     std::printf("host: plug-in %s, interface version %lu, mode %d\n", plug.PlugDisplayName(),
                 static_cast<unsigned long>(dwPluginVersion), plug.PlugMode());
     AnnounceSessionLogging();
-    if (!plug.PlugStart(0, 0)) throw CHostError("PlugStart failed");
+    if (!plug.PlugStart(instance == HostInstance::kConsole ? 1 : 0, 0)) throw CHostError("PlugStart failed");
     m_bStarted = true;
 }
 

@@ -10,12 +10,16 @@
 #include "platform/host/PluginInterface.h"
 #include "platform/host/PluginModule.h"
 
+// Which instance of the plug-in a host process runs: the service scans, the console shows
+// the configuration dialog.
+enum class HostInstance { kService, kConsole };
+
 class CHostSession {
 public:
     // Loads PluginZNT.dll from the host's folder, passes the version gate, announces the
-    // session logging, starts the plug-in as the service on a first run and hands it the
+    // session logging, starts the plug-in as that instance on a first run and hands it the
     // user list when one is given. Throws CHostError when any step fails.
-    explicit CHostSession(const CHostUserFile* pUsers);
+    explicit CHostSession(const CHostUserFile* pUsers, HostInstance instance = HostInstance::kService);
     ~CHostSession();  // stops the plug-in; the module is unloaded after it
     CHostSession(const CHostSession&) = delete;
     CHostSession& operator=(const CHostSession&) = delete;
@@ -29,7 +33,7 @@ public:
     std::unique_ptr<CPluginInterface> NewInterface();
 
 private:
-    void Start();
+    void Start(HostInstance instance);
     void HandOverUsers(const CHostUserFile& users);
 
     CConsoleLogSink m_sink;  // outlives the module, which may hold it until unloaded

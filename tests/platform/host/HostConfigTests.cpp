@@ -19,12 +19,6 @@ std::string ReadFile(const std::string& strPath) {
     return bytes.str();
 }
 
-DWORD PluginDword(const char* pszName) {
-    DWORD dwValue = 0xFFFFFFFF, cb = sizeof dwValue;
-    ::RegGetValueA(HKEY_LOCAL_MACHINE, kPluginKey, pszName, RRF_RT_REG_DWORD, nullptr, &dwValue, &cb);
-    return dwValue;
-}
-
 class HostConfig : public ::testing::Test {
 protected:
     void SetUp() override { ResetRegistry(); }

@@ -14,6 +14,12 @@ void ResetRegistry() {
     }
 }
 
+DWORD PluginDword(const char* pszName) {
+    DWORD dwValue = 0xFFFFFFFF, cb = sizeof dwValue;
+    ::RegGetValueA(HKEY_LOCAL_MACHINE, kPluginKey, pszName, RRF_RT_REG_DWORD, nullptr, &dwValue, &cb);
+    return dwValue;
+}
+
 ChildResult RunHost(const std::string& strFolder, const std::string& strArguments) {
     return RunChild(Quote(strFolder + "veltrane-host.exe") + " " + strArguments);
 }

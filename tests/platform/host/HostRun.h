@@ -1,6 +1,8 @@
 // Runs of the host program and what they printed, with the registry it works on reset.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -9,6 +11,8 @@
 
 // The plug-in's settings gone, and the host's logging announcement with them.
 void ResetRegistry();
+// A REG_DWORD under the plug-in's key; 0xFFFFFFFF when there is none.
+DWORD PluginDword(const char* pszName);
 
 // The host of the deployment folder (with its trailing backslash) with the arguments.
 ChildResult RunHost(const std::string& strFolder, const std::string& strArguments);
