@@ -44,6 +44,12 @@ bool Enabled(HWND hPage, int nId) { return ::IsWindowEnabled(::GetDlgItem(hPage,
 
 HWND WaitForEditDialog() { return pages::WaitForActiveWindow("Edit Override"); }
 
+// Clicks the edit dialog's OK or Cancel; true once the dialog has gone.
+bool EndEditDialog(HWND hEdit, int nButton) {
+    pages::ClickButton(hEdit, nButton);
+    return gui::WaitUntil([] { return !::FindWindowA("#32770", "Edit Override"); });
+}
+
 class ScanningRulesPage : public ::testing::Test {
 protected:
     void SetUp() override { theApp.m_config.m_overrides.clear(); }
@@ -105,8 +111,7 @@ TEST_F(ScanningRulesPage, NewCancelledKeepsTheDefaultRowAndNewConfirmedTakesTheE
         HWND hEdit = WaitForEditDialog();
         ASSERT_NE(nullptr, hEdit);
         EXPECT_FALSE(::IsWindowEnabled(hDialog)) << "the configuration dialog is disabled while the edit runs";
-        pages::ClickButton(hEdit, IDCANCEL);
-        ASSERT_TRUE(gui::WaitUntil([] { return !::FindWindowA("#32770", "Edit Override"); }));
+        ASSERT_TRUE(EndEditDialog(hEdit, IDCANCEL));
 
         pages::ClickButton(page.m_hWnd, IDC_RULES_NEW);
         hEdit = WaitForEditDialog();
@@ -139,8 +144,7 @@ TEST_F(ScanningRulesPage, NewCancelledKeepsTheDefaultRowAndNewConfirmedTakesTheE
 
         pages::ClickButton(hEdit, IDC_OVERRIDE_FILE_NAME);
         ::SendMessageA(hCombo, CB_SETCURSEL, 3, 0);
-        pages::ClickButton(hEdit, IDOK);
-        ASSERT_TRUE(gui::WaitUntil([] { return !::FindWindowA("#32770", "Edit Override"); }));
+        ASSERT_TRUE(EndEditDialog(hEdit, IDOK));
         EXPECT_TRUE(::IsWindowEnabled(hDialog));
         EXPECT_EQ((std::vector<Row>{{"File name", "Equals", "first", "checked"},
                                     {"Site name", "Ends with", "Site Name", "checked"},
@@ -187,8 +191,7 @@ TEST_F(ScanningRulesPage, EditOpensOnTheStoredCodesAndRewritesTheRowKeepingItsCh
                           ::SendDlgItemMessageA(hEdit, id, BM_GETCHECK, 0, 0)) << id;
             EXPECT_EQ(c.selection, ::SendDlgItemMessageA(hEdit, IDC_OVERRIDE_COMPARISON, CB_GETCURSEL, 0, 0));
             if (c.chooseRadio) pages::ClickButton(hEdit, c.chooseRadio);
-            pages::ClickButton(hEdit, IDOK);
-            ASSERT_TRUE(gui::WaitUntil([] { return !::FindWindowA("#32770", "Edit Override"); }));
+            ASSERT_TRUE(EndEditDialog(hEdit, IDOK));
             EXPECT_EQ(std::vector<Row>{c.shown}, Rows(rows));
             pages::ClickButton(hDialog, IDC_CONFIG_OK);
         });
@@ -206,8 +209,7 @@ TEST_F(ScanningRulesPage, DoubleClickOnARowEditsItAndCancelKeepsIt) {
         ::GetDlgItemTextA(hEdit, IDC_OVERRIDE_TEXT, text, sizeof text);
         EXPECT_STREQ("b", text);
         ::SetDlgItemTextA(hEdit, IDC_OVERRIDE_TEXT, "changed");
-        pages::ClickButton(hEdit, IDCANCEL);
-        ASSERT_TRUE(gui::WaitUntil([] { return !::FindWindowA("#32770", "Edit Override"); }));
+        ASSERT_TRUE(EndEditDialog(hEdit, IDCANCEL));
         EXPECT_EQ("b", pages::ColumnTexts(list, 2)[1]);
         pages::ClickButton(hDialog, IDC_CONFIG_CANCEL);
     });
@@ -244,8 +246,8 @@ TEST_F(ScanningRulesPage, CancelLeavesTheStoredListAsItWas) {
         pages::ClickButton(page.m_hWnd, IDC_RULES_NEW);
         HWND hEdit = WaitForEditDialog();
         ASSERT_NE(nullptr, hEdit);
-        pages::ClickButton(hEdit, IDOK);
-        ASSERT_TRUE(gui::WaitUntil([&] { return !::FindWindowA("#32770", "Edit Override") && list.GetItemCount() == 2; }));
+        ASSERT_TRUE(EndEditDialog(hEdit, IDOK));
+        EXPECT_EQ(2, list.GetItemCount());
         list.SetCheck(0, FALSE);
         pages::ClickButton(hDialog, IDC_CONFIG_CANCEL);
     });

@@ -9,6 +9,7 @@
 #include "PageDriving.h"
 #include "PageTestDialog.h"
 #include "Plugins/PluginZNT/PluginZNT.h"
+#include "Plugins/PluginZNT/PluginZNTInterface.h"
 #include "Plugins/PluginZNT/console/IconCache.h"
 #include "Plugins/PluginZNT/res/resource.h"
 #include "Plugins/PluginZNT/settings/UserList.h"
@@ -166,4 +167,29 @@ TEST_F(UserSetupPage, OkWritesEveryRowsCheckAndTheSwitchCancelNothing) {
         EXPECT_EQ(end == IDOK ? 1 : 0, theApp.m_config.m_bApplyToAllUsers) << end;
         EXPECT_EQ(0, g_userList.Find("admins")->FindChild("carol")->m_nState);
     }
+}
+
+TEST_F(UserSetupPage, AddAllGroupsAndOkScanTheGroupsMembers) {
+    g_userList.Add("carol", "", 0, 0, 0, 0);  // the host lists every user at the top as well
+    ZanthorDataScanningInterface* p = theApp.InterfaceAdd();
+    ASSERT_NE(nullptr, p);
+    auto selected = [&](const char* pszUser) {
+        p->m_strUser = pszUser;
+        return p->IsUserSelected();
+    };
+    EXPECT_FALSE(selected("carol"));  // a member of admins, which is not selected
+    INT_PTR result = Run([&](HWND hDialog, HWND hPage) {
+        pages::ClickButton(hPage, IDC_USERS_SET);
+        HWND hMenu = pages::WaitForPopupMenu();
+        ASSERT_NE(nullptr, hMenu);
+        ::PostMessageA(hMenu, WM_KEYDOWN, VK_DOWN, 0);
+        ::PostMessageA(hMenu, WM_KEYDOWN, VK_DOWN, 0);
+        ::PostMessageA(hMenu, WM_KEYDOWN, VK_RETURN, 0);
+        ASSERT_TRUE(gui::WaitUntil([&] { return pages::Checks(list) == std::vector<int>{1, 0, 1, 1, 0, 1}; }));
+        pages::ClickButton(hDialog, IDC_CONFIG_OK);
+    });
+    EXPECT_EQ(IDOK, result);
+    EXPECT_TRUE(selected("carol"));
+    EXPECT_FALSE(selected("Bob"));
+    p->Release();
 }
