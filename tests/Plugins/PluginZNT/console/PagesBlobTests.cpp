@@ -1,0 +1,90 @@
+// What the console hands back to the service after the dialog: the configuration blob
+// holds exactly the changes made on the Scanning rules and User setup pages after OK, and
+// is unchanged after Cancel.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "GuiDriver.h"
+#include "PageDriving.h"
+#include "PageTestDialog.h"
+#include "Plugins/PluginZNT/PluginZNT.h"
+#include "Plugins/PluginZNT/PluginZNTInterface.h"
+#include "Plugins/PluginZNT/res/resource.h"
+#include "Plugins/PluginZNT/settings/UserList.h"
+
+namespace {
+COverride Override(const char* pszText, int type, int comparison, BYTE enabled) {
+    COverride o;
+    o.m_strLocation = pszText;
+    o.m_nType = type;
+    o.m_nComparison = comparison;
+    o.m_bEnabled = enabled;
+    return o;
+}
+
+void StartingSettings() {
+    theApp.m_config.m_overrides = {Override("a.example", 1, 2, 1), Override("text/css", 2, 3, 1)};
+    g_userList.RemoveAll();
+    g_userList.Add("alice", "", 0, 1, 0, 0);
+    g_userList.Add("bob", "", 0, 0, 0, 0);
+    g_userList.Add("staff", "", 1, 0, 0, 0);
+    theApp.m_config.m_bApplyToAllUsers = 0;
+}
+
+// The blob the console instance writes for the service.
+std::vector<BYTE> Blob() {
+    ZanthorDataScanningInterface* p = theApp.InterfaceAdd();
+    if (!p) return {};
+    DWORD size = 0;
+    DWORD needed = p->GetConfiguration(nullptr, &size);
+    std::vector<BYTE> blob(needed);
+    DWORD length = needed;
+    EXPECT_EQ(DSA_OK, p->GetConfiguration(blob.data(), &length));
+    p->Release();
+    blob.resize(length);
+    return blob;
+}
+
+class PagesBlob : public ::testing::Test {
+protected:
+    void TearDown() override {
+        theApp.m_config.m_overrides.clear();
+        g_userList.RemoveAll();
+        theApp.m_config.m_bApplyToAllUsers = 1;
+    }
+};
+}  // namespace
+
+TEST_F(PagesBlob, OkHandsBackExactlyTheChangesAndCancelNothing) {
+    for (INT_PTR end : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(end == IDOK ? "OK" : "Cancel");
+        StartingSettings();
+        const std::vector<BYTE> before = Blob();
+        CPageTestDialog dialog;
+        INT_PTR result = gui::RunModal(dialog, [&](HWND hDialog) {
+            CScanningRulesPage& rules = dialog.m_pageScanningRules;
+            rules.m_listOverrides.SetCheck(1, FALSE);
+            pages::ClickButton(rules.m_hWnd, IDC_RULES_NEW);
+            HWND hEdit = pages::WaitForActiveWindow("Edit Override");
+            ASSERT_NE(nullptr, hEdit);
+            ::SetDlgItemTextA(hEdit, IDC_OVERRIDE_TEXT, "b.example");
+            pages::ClickButton(hEdit, IDOK);
+            ASSERT_TRUE(gui::WaitUntil([&] { return rules.m_listOverrides.GetItemCount() == 3; }));
+            dialog.m_pageUserSetup.m_listUsers.SetCheck(1, TRUE);  // bob
+            pages::ClickButton(hDialog, end == IDOK ? IDC_CONFIG_OK : IDC_CONFIG_CANCEL);
+        });
+        EXPECT_EQ(end, result);
+        const std::vector<BYTE> after = Blob();
+        if (end == IDCANCEL) {
+            EXPECT_EQ(before, after);
+            continue;
+        }
+        StartingSettings();
+        theApp.m_config.m_overrides.back().m_bEnabled = 0;
+        theApp.m_config.m_overrides.push_back(Override("b.example", 1, 2, 1));
+        g_userList.Find("bob")->m_nState = 1;
+        EXPECT_EQ(Blob(), after);
+        EXPECT_NE(before, after);
+    }
+}
