@@ -90,7 +90,7 @@ void CEditOverrideDlg::OnTypeClicked() {
 }
 
 void CEditOverrideDlg::OnOK() {
-    UpdateData(TRUE);
+    if (!UpdateData(TRUE)) return;  // it has told the user; a second read would tell again
     m_nComparison = GetSelectedComparison();
     CDialog::OnOK();
 }

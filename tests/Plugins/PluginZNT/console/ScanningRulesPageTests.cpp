@@ -253,3 +253,23 @@ TEST_F(ScanningRulesPage, CancelLeavesTheStoredListAsItWas) {
     });
     EXPECT_EQ((std::vector<Row>{{"0", "0", "a", "1"}}), Stored());
 }
+
+TEST_F(ScanningRulesPage, AStoredTextOverTheLimitIsRefusedOnceAndTheEditStaysOpen) {
+    const std::string longText(250, 'a');
+    theApp.m_config.m_overrides = {Override(longText, 0, 0, 1)};
+    gui::RunModal(dialog, [&](HWND hDialog) {
+        pages::DoubleClickRow(list, 0);
+        HWND hEdit = WaitForEditDialog();
+        ASSERT_NE(nullptr, hEdit);
+        pages::ClickButton(hEdit, IDOK);
+        HWND hBox = pages::WaitForBoxWithText(hEdit, "Please enter no more than 200 characters.");
+        ASSERT_NE(nullptr, hBox);
+        gui::CloseMessageBox(hBox);
+        ASSERT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hBox); }));
+        EXPECT_EQ(nullptr, pages::WaitForBoxWithText(hEdit, "Please enter no more than 200 characters.", 500));
+        EXPECT_TRUE(::IsWindowVisible(hEdit));
+        ASSERT_TRUE(EndEditDialog(hEdit, IDCANCEL));
+        pages::ClickButton(hDialog, IDC_CONFIG_OK);
+    });
+    EXPECT_EQ(longText, theApp.m_config.m_overrides.front().m_strLocation);
+}
