@@ -1,14 +1,17 @@
 // console_screenshots FOLDER: the test sheet dialog with each of its pages active, one
-// PNG file per page (sheet-1-General.png, ...), and the console's own pages in their host
-// with sample settings (pages-1-Scanning rules.png, ...). Exit status 0 when every file
-// was written.
+// PNG file per page (sheet-1-General.png, ...), then the configuration dialog of the
+// console with each of its pages (config-1-Info.png, ...), the advanced response dialog
+// (advanced-response.png) and the override edit dialog (edit-override.png). Exit status 0
+// when every file was written.
 #include <windows.h>
 
 #include <cstdio>
 
-#include "PageTestDialog.h"
-#include "Plugins/PluginZNT/console/EditOverrideDlg.h"
 #include "Plugins/PluginZNT/PluginZNT.h"
+#include "Plugins/PluginZNT/console/AdvancedResponseDlg.h"
+#include "Plugins/PluginZNT/console/EditOverrideDlg.h"
+#include "Plugins/PluginZNT/console/PluginConfigDlg.h"
+#include "Plugins/PluginZNT/console/SettingsPage.h"
 #include "Plugins/PluginZNT/res/resource.h"
 #include "Plugins/PluginZNT/settings/UserList.h"
 #include "TestSheetDialog.h"
@@ -28,33 +31,31 @@ void PumpFor(DWORD ms) {
     }
 }
 
-// Each page of the dialog's sheet active in turn, saved as PREFIX-N-CAPTION.png; the
-// number of files that could not be written, or 1 when the dialog cannot be created.
-int ShootPages(CTreeSheetDialog& dialog, UINT nTemplateId, const char* pszFolder, const char* pszPrefix) {
-    if (!dialog.Create(nTemplateId)) {
-        std::fprintf(stderr, "console_screenshots: the %s dialog cannot be created\n", pszPrefix);
-        return 1;
-    }
-    ::SetWindowPos(dialog.m_hWnd, nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    dialog.ShowWindow(SW_SHOW);
-    CTreeSheet& sheet = *dialog.GetPageHost();
-    int failures = 0;
-    for (int i = 0; i < static_cast<int>(sheet.m_pages.size()); ++i) {
-        sheet.SetActivePage(i);
-        PumpFor(300);
-        CString path;
-        path.Format("%s\\%s-%d-%s.png", pszFolder, pszPrefix, i + 1, sheet.GetPage(i)->m_strCaption.GetString());
-        HRESULT hr = SaveWindowPng(dialog.m_hWnd, path);
-        std::printf("%s: 0x%08lX\n", path.GetString(), static_cast<unsigned long>(hr));
-        if (FAILED(hr)) ++failures;
-    }
-    dialog.DestroyWindow();
-    return failures;
+// Shows the window, lets it paint and saves it; false when no file was written.
+bool Photograph(HWND hWnd, const char* pszFolder, const CString& name) {
+    ::SetWindowPos(hWnd, nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ::ShowWindow(hWnd, SW_SHOW);
+    PumpFor(300);
+    CString path;
+    path.Format("%s\\%s.png", pszFolder, name.GetString());
+    HRESULT hr = SaveWindowPng(hWnd, path);
+    std::printf("%s: 0x%08lX\n", path.GetString(), static_cast<unsigned long>(hr));
+    return SUCCEEDED(hr);
 }
 
-// Settings that fill the console's pages.
-void SampleSettings() {
-    auto add = [](const char* pszText, int nType, int nComparison, BYTE bEnabled) {
+// A console that received a service's configuration with a ready engine.
+void BecomeConsoleWithReadyEngine() {
+    theApp.m_config.m_bConsole = 1;
+    theApp.m_bSessionLoggingCapable = 1;
+    theApp.m_strEngineVersion = "8.2.0.14";
+    theApp.m_nBasesRecords = 271828;
+    theApp.m_basesDate = COleDateTime(45000.0);
+    theApp.m_config.m_strEngineFolder = "C:\\Program Files\\Veltrane\\Plugins\\bin\\";
+    theApp.m_config.m_strBasesFolder = "C:\\Program Files\\Veltrane\\Plugins\\bin\\Bases\\";
+    theApp.m_config.m_actions[ACT_MODE] = VIRAL_CUSTOM;
+    theApp.m_config.m_bScanHeuristic = 1;
+    theApp.m_config.m_nHeuristicLevel = 0x4000;
+    auto addOverride = [](const char* pszText, int nType, int nComparison, BYTE bEnabled) {
         COverride o;
         o.m_strLocation = pszText;
         o.m_nType = nType;
@@ -62,14 +63,43 @@ void SampleSettings() {
         o.m_bEnabled = bEnabled;
         theApp.m_config.m_overrides.push_back(o);
     };
-    add("windowsupdate.example", OVERRIDE_SITE_NAME, COMPARE_ENDS_WITH, 1);
-    add("video/", OVERRIDE_CONTENT_TYPE, COMPARE_STARTS_WITH, 1);
-    add(".iso", OVERRIDE_FILE_NAME, COMPARE_ENDS_WITH, 0);
+    addOverride("windowsupdate.example", OVERRIDE_SITE_NAME, COMPARE_ENDS_WITH, 1);
+    addOverride("video/", OVERRIDE_CONTENT_TYPE, COMPARE_STARTS_WITH, 1);
+    addOverride(".iso", OVERRIDE_FILE_NAME, COMPARE_ENDS_WITH, 0);
     g_userList.Add("staff", "Everyone on the staff", 1, 1, 0, 0);
     g_userList.Add("admins", "Administrators", 1, 0, 0, 0);
     g_userList.Add("alice", "Alice Example", 0, 1, 0, 0);
     g_userList.Add("bob", "", 0, 0, 0, 0);
     theApp.m_config.m_bApplyToAllUsers = 0;
+}
+
+int PhotographConfigurationDialog(const char* pszFolder) {
+    BecomeConsoleWithReadyEngine();
+    CPluginConfigDlg dialog(nullptr);
+    if (!dialog.Create(IDD_CONFIG)) {
+        std::fprintf(stderr, "console_screenshots: the configuration dialog cannot be created\n");
+        return 1;
+    }
+    int failures = 0;
+    for (int i = 0; i < static_cast<int>(dialog.m_sheet.m_pages.size()); ++i) {
+        dialog.m_sheet.SetActivePage(i);
+        CString name;
+        name.Format("config-%d-%s", i + 1, dialog.m_sheet.GetPage(i)->m_strCaption.GetString());
+        if (!Photograph(dialog.m_hWnd, pszFolder, name)) ++failures;
+    }
+    dialog.DestroyWindow();
+
+    CAdvancedResponseDlg advanced(nullptr);
+    for (const CAdvancedResponseDlg::Row& row : CAdvancedResponseDlg::kRows)
+        advanced.*row.pMember = ResponseActionToIndex(theApp.m_config.m_actions[row.nSlot]);
+    if (!advanced.Create(IDD_ADVANCED_RESPONSE) || !Photograph(advanced.m_hWnd, pszFolder, "advanced-response"))
+        ++failures;
+    advanced.DestroyWindow();
+
+    CEditOverrideDlg edit(OVERRIDE_SITE_NAME, COMPARE_ENDS_WITH, "windowsupdate.example", nullptr);
+    if (!edit.Create(IDD_EDIT_OVERRIDE) || !Photograph(edit.m_hWnd, pszFolder, "edit-override")) ++failures;
+    edit.DestroyWindow();
+    return failures;
 }
 }  // namespace
 
@@ -78,31 +108,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: console_screenshots FOLDER\n");
         return 2;
     }
+    CTestSheetDialog dialog;
+    if (!dialog.Create(IDD_TEST_SHEET)) {
+        std::fprintf(stderr, "console_screenshots: the dialog cannot be created\n");
+        return 1;
+    }
+    ::SetWindowPos(dialog.m_hWnd, nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dialog.ShowWindow(SW_SHOW);
     int failures = 0;
-    {
-        CTestSheetDialog dialog;
-        failures += ShootPages(dialog, IDD_TEST_SHEET, argv[1], "sheet");
+    for (int i = 0; i < static_cast<int>(dialog.m_sheet.m_pages.size()); ++i) {
+        dialog.m_sheet.SetActivePage(i);
+        PumpFor(300);
+        CString path;
+        path.Format("%s\\sheet-%d-%s.png", argv[1], i + 1, dialog.m_sheet.GetPage(i)->m_strCaption.GetString());
+        HRESULT hr = SaveWindowPng(dialog.m_hWnd, path);
+        std::printf("%s: 0x%08lX\n", path.GetString(), static_cast<unsigned long>(hr));
+        if (FAILED(hr)) ++failures;
     }
-    SampleSettings();
-    {
-        CPageTestDialog dialog;
-        failures += ShootPages(dialog, IDD_CONFIG, argv[1], "pages");
-    }
-    {
-        CEditOverrideDlg dialog(OVERRIDE_SITE_NAME, COMPARE_ENDS_WITH, "windowsupdate.example", nullptr);
-        if (dialog.Create(IDD_EDIT_OVERRIDE)) {
-            ::SetWindowPos(dialog.m_hWnd, nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-            dialog.ShowWindow(SW_SHOW);
-            PumpFor(300);
-            CString path;
-            path.Format("%s\\edit-override.png", argv[1]);
-            HRESULT hr = SaveWindowPng(dialog.m_hWnd, path);
-            std::printf("%s: 0x%08lX\n", path.GetString(), static_cast<unsigned long>(hr));
-            if (FAILED(hr)) ++failures;
-            dialog.DestroyWindow();
-        } else {
-            ++failures;
-        }
-    }
+    dialog.DestroyWindow();
+    failures += PhotographConfigurationDialog(argv[1]);
     return failures ? 1 : 0;
 }

@@ -1,13 +1,15 @@
-// What the console hands back to the service after the dialog: the configuration blob
-// holds exactly the changes made on the Scanning rules and User setup pages after OK, and
-// is unchanged after Cancel.
+// What the console hands back to the service after ShowConfiguration: the configuration
+// blob holds exactly the changes made on the Scanning rules and User setup pages after OK,
+// and is unchanged after Cancel.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "ConfigDialogDriver.h"
+#include "ConfigTestSupport.h"
 #include "GuiDriver.h"
 #include "PageDriving.h"
-#include "PageTestDialog.h"
+#include "sdk/host/HostCodes.h"
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/PluginZNTInterface.h"
 #include "Plugins/PluginZNT/res/resource.h"
@@ -33,25 +35,13 @@ void StartingSettings() {
 }
 
 // The blob the console instance writes for the service.
-std::vector<BYTE> Blob() {
-    ZanthorDataScanningInterface* p = theApp.InterfaceAdd();
-    if (!p) return {};
-    DWORD size = 0;
-    DWORD needed = p->GetConfiguration(nullptr, &size);
-    std::vector<BYTE> blob(needed);
-    DWORD length = needed;
-    EXPECT_EQ(DSA_OK, p->GetConfiguration(blob.data(), &length));
-    p->Release();
-    blob.resize(length);
-    return blob;
-}
+std::vector<BYTE> Blob() { return FetchBlob(NewInterface().get()); }
 
-class PagesBlob : public ::testing::Test {
+class PagesBlob : public ConfigTest {
 protected:
-    void TearDown() override {
-        theApp.m_config.m_overrides.clear();
-        g_userList.RemoveAll();
-        theApp.m_config.m_bApplyToAllUsers = 1;
+    void SetUp() override {
+        ConfigTest::SetUp();
+        BecomeConsole(true);
     }
 };
 }  // namespace
@@ -61,20 +51,23 @@ TEST_F(PagesBlob, OkHandsBackExactlyTheChangesAndCancelNothing) {
         SCOPED_TRACE(end == IDOK ? "OK" : "Cancel");
         StartingSettings();
         const std::vector<BYTE> before = Blob();
-        CPageTestDialog dialog;
-        INT_PTR result = gui::RunModal(dialog, [&](HWND hDialog) {
-            CScanningRulesPage& rules = dialog.m_pageScanningRules;
-            rules.m_listOverrides.SetCheck(1, FALSE);
-            pages::ClickButton(rules.m_hWnd, IDC_RULES_NEW);
+        DWORD result = console::ShowConfiguration([&](HWND hDialog) {
+            HWND hRules = console::ShowPage(hDialog, "Scanning rules", IDC_RULES_LIST);
+            ASSERT_NE(nullptr, hRules);
+            CListCtrl rules(::GetDlgItem(hRules, IDC_RULES_LIST));
+            rules.SetCheck(1, FALSE);
+            pages::ClickButton(hRules, IDC_RULES_NEW);
             HWND hEdit = pages::WaitForActiveWindow("Edit Override");
             ASSERT_NE(nullptr, hEdit);
             ::SetDlgItemTextA(hEdit, IDC_OVERRIDE_TEXT, "b.example");
             pages::ClickButton(hEdit, IDOK);
-            ASSERT_TRUE(gui::WaitUntil([&] { return rules.m_listOverrides.GetItemCount() == 3; }));
-            dialog.m_pageUserSetup.m_listUsers.SetCheck(1, TRUE);  // bob
+            ASSERT_TRUE(gui::WaitUntil([&] { return rules.GetItemCount() == 3 && !::IsWindow(hEdit); }));
+            HWND hUsers = console::ShowPage(hDialog, "User setup", IDC_USERS_LIST);
+            ASSERT_NE(nullptr, hUsers);
+            CListCtrl(::GetDlgItem(hUsers, IDC_USERS_LIST)).SetCheck(1, TRUE);  // bob
             pages::ClickButton(hDialog, end == IDOK ? IDC_CONFIG_OK : IDC_CONFIG_CANCEL);
         });
-        EXPECT_EQ(end, result);
+        EXPECT_EQ(end == IDOK ? DSA_OK : DSA_ERROR_CANCELLED, result);
         const std::vector<BYTE> after = Blob();
         if (end == IDCANCEL) {
             EXPECT_EQ(before, after);

@@ -1,13 +1,15 @@
 // The Scanning rules page and its "Edit Override" dialog, driven by control ids in the
-// page host; OK applies the rows to the application object's override list.
+// configuration dialog; OK applies the rows to the application object's override list.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "ConfigDialogDriver.h"
+#include "ConfigTestSupport.h"
 #include "GuiDriver.h"
 #include "PageDriving.h"
-#include "PageTestDialog.h"
+#include "sdk/host/HostCodes.h"
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/res/resource.h"
 
@@ -50,14 +52,22 @@ bool EndEditDialog(HWND hEdit, int nButton) {
     return gui::WaitUntil([] { return !::FindWindowA("#32770", "Edit Override"); });
 }
 
-class ScanningRulesPage : public ::testing::Test {
+class ScanningRulesPage : public ConfigTest {
 protected:
-    void SetUp() override { theApp.m_config.m_overrides.clear(); }
-    void TearDown() override { theApp.m_config.m_overrides.clear(); }
-
-    CPageTestDialog dialog;
-    CScanningRulesPage& page = dialog.m_pageScanningRules;
-    CListCtrl& list = dialog.m_pageScanningRules.m_listOverrides;
+    void SetUp() override {
+        ConfigTest::SetUp();
+        BecomeConsole(true);
+    }
+    // ShowConfiguration with the Scanning rules page shown; the script gets the dialog,
+    // the page and its list.
+    static DWORD Run(const std::function<void(HWND, HWND, const CListCtrl&)>& script) {
+        return console::ShowConfiguration([&](HWND hDialog) {
+            HWND hPage = console::ShowPage(hDialog, "Scanning rules", IDC_RULES_LIST);
+            ASSERT_NE(nullptr, hPage);
+            CListCtrl list(::GetDlgItem(hPage, IDC_RULES_LIST));
+            script(hDialog, hPage, list);
+        });
+    }
 };
 }  // namespace
 
@@ -67,7 +77,7 @@ TEST_F(ScanningRulesPage, ShowsTheStoredListAndOkStoresItBackWithTheChecksOfTheR
         Override("example.com", 1, 2, 1), Override("text/html", 2, 3, 0), Override(".exe", 0, 0, 1),
         Override("", 0, 1, 1), Override("odd", 7, 9, 1), Override(longText, 0x10001, 0x20000, 1),
     };
-    INT_PTR result = gui::RunModal(dialog, [&](HWND hDialog) {
+    DWORD result = Run([&](HWND hDialog, HWND hPage, const CListCtrl& list) {
         EXPECT_EQ((std::vector<Row>{
                       {"Site name", "Ends with", "example.com", "checked"},
                       {"Content-Type", "Equals", "text/html", "unchecked"},
@@ -77,14 +87,14 @@ TEST_F(ScanningRulesPage, ShowsTheStoredListAndOkStoresItBackWithTheChecksOfTheR
                       {"Content-Type", "Ends with", longText, "checked"},  // named by the codes as stored
                   }),
                   Rows(list));
-        EXPECT_FALSE(Enabled(page.m_hWnd, IDC_RULES_EDIT));
-        EXPECT_FALSE(Enabled(page.m_hWnd, IDC_RULES_REMOVE));
-        EXPECT_TRUE(Enabled(page.m_hWnd, IDC_RULES_NEW));
+        EXPECT_FALSE(Enabled(hPage, IDC_RULES_EDIT));
+        EXPECT_FALSE(Enabled(hPage, IDC_RULES_REMOVE));
+        EXPECT_TRUE(Enabled(hPage, IDC_RULES_NEW));
         list.SetCheck(0, FALSE);
         list.SetCheck(1, TRUE);
         pages::ClickButton(hDialog, IDC_CONFIG_OK);
     });
-    EXPECT_EQ(IDOK, result);
+    EXPECT_EQ(DSA_OK, result);
     EXPECT_EQ((std::vector<Row>{{"1", "2", "example.com", "0"},
                                 {"2", "3", "text/html", "1"},
                                 {"0", "0", ".exe", "1"},
@@ -95,10 +105,10 @@ TEST_F(ScanningRulesPage, ShowsTheStoredListAndOkStoresItBackWithTheChecksOfTheR
 }
 
 TEST_F(ScanningRulesPage, AnEmptyListStaysEmpty) {
-    gui::RunModal(dialog, [&](HWND hDialog) {
+    Run([&](HWND hDialog, HWND hPage, const CListCtrl& list) {
         EXPECT_EQ(0, list.GetItemCount());
-        EXPECT_FALSE(Enabled(page.m_hWnd, IDC_RULES_EDIT));
-        EXPECT_FALSE(Enabled(page.m_hWnd, IDC_RULES_REMOVE));
+        EXPECT_FALSE(Enabled(hPage, IDC_RULES_EDIT));
+        EXPECT_FALSE(Enabled(hPage, IDC_RULES_REMOVE));
         pages::ClickButton(hDialog, IDC_CONFIG_OK);
     });
     EXPECT_TRUE(theApp.m_config.m_overrides.empty());
@@ -106,14 +116,14 @@ TEST_F(ScanningRulesPage, AnEmptyListStaysEmpty) {
 
 TEST_F(ScanningRulesPage, NewCancelledKeepsTheDefaultRowAndNewConfirmedTakesTheEdit) {
     theApp.m_config.m_overrides = {Override("first", 0, 3, 1)};
-    gui::RunModal(dialog, [&](HWND hDialog) {
-        pages::ClickButton(page.m_hWnd, IDC_RULES_NEW);
+    Run([&](HWND hDialog, HWND hPage, const CListCtrl& list) {
+        pages::ClickButton(hPage, IDC_RULES_NEW);
         HWND hEdit = WaitForEditDialog();
         ASSERT_NE(nullptr, hEdit);
         EXPECT_FALSE(::IsWindowEnabled(hDialog)) << "the configuration dialog is disabled while the edit runs";
         ASSERT_TRUE(EndEditDialog(hEdit, IDCANCEL));
 
-        pages::ClickButton(page.m_hWnd, IDC_RULES_NEW);
+        pages::ClickButton(hPage, IDC_RULES_NEW);
         hEdit = WaitForEditDialog();
         ASSERT_NE(nullptr, hEdit);
         EXPECT_EQ(BST_CHECKED, ::SendDlgItemMessageA(hEdit, IDC_OVERRIDE_SITE_NAME, BM_GETCHECK, 0, 0));
@@ -150,7 +160,7 @@ TEST_F(ScanningRulesPage, NewCancelledKeepsTheDefaultRowAndNewConfirmedTakesTheE
                                     {"Site name", "Ends with", "Site Name", "checked"},
                                     {"File name", "Contains", "q", "checked"}}),
                   Rows(list));
-        EXPECT_FALSE(Enabled(page.m_hWnd, IDC_RULES_EDIT)) << "a new row is not selected";
+        EXPECT_FALSE(Enabled(hPage, IDC_RULES_EDIT)) << "a new row is not selected";
         pages::ClickButton(hDialog, IDC_CONFIG_OK);
     });
     EXPECT_EQ((std::vector<Row>{{"0", "3", "first", "1"}, {"1", "2", "Site Name", "1"}, {"0", "1", "q", "1"}}),
@@ -175,11 +185,7 @@ TEST_F(ScanningRulesPage, EditOpensOnTheStoredCodesAndRewritesTheRowKeepingItsCh
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored.m_strLocation);
         theApp.m_config.m_overrides = {c.stored};
-        CPageTestDialog host;
-        CListCtrl& rows = host.m_pageScanningRules.m_listOverrides;
-        HWND hPage = nullptr;
-        gui::RunModal(host, [&](HWND hDialog) {
-            hPage = host.m_pageScanningRules.m_hWnd;
+        Run([&](HWND hDialog, HWND hPage, const CListCtrl& rows) {
             pages::ClickRow(rows, 0);
             ASSERT_TRUE(gui::WaitUntil([&] { return Enabled(hPage, IDC_RULES_EDIT); }));
             EXPECT_TRUE(Enabled(hPage, IDC_RULES_REMOVE));
@@ -201,7 +207,7 @@ TEST_F(ScanningRulesPage, EditOpensOnTheStoredCodesAndRewritesTheRowKeepingItsCh
 
 TEST_F(ScanningRulesPage, DoubleClickOnARowEditsItAndCancelKeepsIt) {
     theApp.m_config.m_overrides = {Override("a", 0, 0, 1), Override("b", 1, 1, 1)};
-    gui::RunModal(dialog, [&](HWND hDialog) {
+    Run([&](HWND hDialog, HWND, const CListCtrl& list) {
         pages::DoubleClickRow(list, 1);
         HWND hEdit = WaitForEditDialog();
         ASSERT_NE(nullptr, hEdit);
@@ -217,11 +223,11 @@ TEST_F(ScanningRulesPage, DoubleClickOnARowEditsItAndCancelKeepsIt) {
 
 TEST_F(ScanningRulesPage, RemoveAsksWithTheTypeNameAndDeletesOnlyOnYes) {
     theApp.m_config.m_overrides = {Override("keep", 0, 0, 1), Override("example.com", 1, 2, 0), Override("z", 2, 3, 1)};
-    gui::RunModal(dialog, [&](HWND hDialog) {
+    Run([&](HWND hDialog, HWND hPage, const CListCtrl& list) {
         pages::ClickRow(list, 1);
-        ASSERT_TRUE(gui::WaitUntil([&] { return Enabled(page.m_hWnd, IDC_RULES_REMOVE); }));
+        ASSERT_TRUE(gui::WaitUntil([&] { return Enabled(hPage, IDC_RULES_REMOVE); }));
         for (int answer : {IDNO, IDYES}) {
-            pages::ClickButton(page.m_hWnd, IDC_RULES_REMOVE);
+            pages::ClickButton(hPage, IDC_RULES_REMOVE);
             HWND hBox = pages::WaitForActiveWindow("Confirm Delete");
             ASSERT_NE(nullptr, hBox);
             EXPECT_STREQ("Are you sure you want to delete 'Site name'?", gui::MessageBoxText(hBox));
@@ -233,8 +239,8 @@ TEST_F(ScanningRulesPage, RemoveAsksWithTheTypeNameAndDeletesOnlyOnYes) {
         }
         EXPECT_TRUE(gui::WaitUntil([&] { return list.GetItemCount() == 2; }));
         EXPECT_EQ((std::vector<std::string>{"keep", "z"}), pages::ColumnTexts(list, 2));
-        EXPECT_FALSE(Enabled(page.m_hWnd, IDC_RULES_REMOVE));
-        EXPECT_FALSE(Enabled(page.m_hWnd, IDC_RULES_EDIT));
+        EXPECT_FALSE(Enabled(hPage, IDC_RULES_REMOVE));
+        EXPECT_FALSE(Enabled(hPage, IDC_RULES_EDIT));
         pages::ClickButton(hDialog, IDC_CONFIG_OK);
     });
     EXPECT_EQ((std::vector<Row>{{"0", "0", "keep", "1"}, {"2", "3", "z", "1"}}), Stored());
@@ -242,8 +248,8 @@ TEST_F(ScanningRulesPage, RemoveAsksWithTheTypeNameAndDeletesOnlyOnYes) {
 
 TEST_F(ScanningRulesPage, CancelLeavesTheStoredListAsItWas) {
     theApp.m_config.m_overrides = {Override("a", 0, 0, 1)};
-    gui::RunModal(dialog, [&](HWND hDialog) {
-        pages::ClickButton(page.m_hWnd, IDC_RULES_NEW);
+    Run([&](HWND hDialog, HWND hPage, const CListCtrl& list) {
+        pages::ClickButton(hPage, IDC_RULES_NEW);
         HWND hEdit = WaitForEditDialog();
         ASSERT_NE(nullptr, hEdit);
         ASSERT_TRUE(EndEditDialog(hEdit, IDOK));
@@ -257,7 +263,7 @@ TEST_F(ScanningRulesPage, CancelLeavesTheStoredListAsItWas) {
 TEST_F(ScanningRulesPage, AStoredTextOverTheLimitIsRefusedOnceAndTheEditStaysOpen) {
     const std::string longText(250, 'a');
     theApp.m_config.m_overrides = {Override(longText, 0, 0, 1)};
-    gui::RunModal(dialog, [&](HWND hDialog) {
+    Run([&](HWND hDialog, HWND, const CListCtrl& list) {
         pages::DoubleClickRow(list, 0);
         HWND hEdit = WaitForEditDialog();
         ASSERT_NE(nullptr, hEdit);

@@ -1,13 +1,15 @@
-// The User setup page, driven by control ids in the page host: the rows of the user
+// The User setup page, driven by control ids in the configuration dialog: the rows of the user
 // tree, "Apply plugin to all users", the Set and Clear menus, and OK writing back.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "ConfigDialogDriver.h"
+#include "ConfigTestSupport.h"
 #include "GuiDriver.h"
 #include "PageDriving.h"
-#include "PageTestDialog.h"
+#include "sdk/host/HostCodes.h"
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/PluginZNTInterface.h"
 #include "Plugins/PluginZNT/console/IconCache.h"
@@ -37,31 +39,29 @@ std::vector<int> States() {
 
 bool Enabled(HWND hPage, int nId) { return ::IsWindowEnabled(::GetDlgItem(hPage, nId)) != FALSE; }
 
-class UserSetupPage : public ::testing::Test {
+class UserSetupPage : public ConfigTest {
 protected:
     void SetUp() override {
+        ConfigTest::SetUp();
+        BecomeConsole(true);
         FillUsers();
         theApp.m_config.m_bApplyToAllUsers = 0;
     }
-    void TearDown() override {
-        g_userList.RemoveAll();
-        theApp.m_config.m_bApplyToAllUsers = 1;
-    }
-    // Runs the host with the User setup page active.
-    INT_PTR Run(const std::function<void(HWND hDialog, HWND hPage)>& script) {
-        return gui::RunModal(dialog, [&](HWND hDialog) {
-            dialog.m_sheet.SetActivePage(&dialog.m_pageUserSetup);
-            script(hDialog, dialog.m_pageUserSetup.m_hWnd);
+    // ShowConfiguration with the User setup page shown; the script gets the dialog, the
+    // page and its list.
+    static DWORD Run(const std::function<void(HWND, HWND, const CListCtrl&)>& script) {
+        return console::ShowConfiguration([&](HWND hDialog) {
+            HWND hPage = console::ShowPage(hDialog, "User setup", IDC_USERS_LIST);
+            ASSERT_NE(nullptr, hPage);
+            CListCtrl list(::GetDlgItem(hPage, IDC_USERS_LIST));
+            script(hDialog, hPage, list);
         });
     }
-
-    CPageTestDialog dialog;
-    CListCtrl& list = dialog.m_pageUserSetup.m_listUsers;
 };
 }  // namespace
 
 TEST_F(UserSetupPage, RowsInNameOrderWithIconsAndSelection) {
-    Run([&](HWND hDialog, HWND) {
+    Run([&](HWND hDialog, HWND, const CListCtrl& list) {
         EXPECT_EQ((std::vector<std::string>{"Alice", "Bob", "admins", "alice", "staff"}), pages::ColumnTexts(list, 0));
         EXPECT_EQ((std::vector<std::string>{"the group", "", "", "Alice Example", "Everyone on the staff"}),
                   pages::ColumnTexts(list, 1));
@@ -77,7 +77,7 @@ TEST_F(UserSetupPage, RowsInNameOrderWithIconsAndSelection) {
 
 TEST_F(UserSetupPage, ApplyToAllDisablesTheListAndAnEmptyListAsksToReconnect) {
     theApp.m_config.m_bApplyToAllUsers = 1;
-    Run([&](HWND, HWND hPage) {
+    Run([&](HWND, HWND hPage, const CListCtrl&) {
         auto enabled = [&] {
             return std::vector<bool>{Enabled(hPage, IDC_USERS_LIST), Enabled(hPage, IDC_USERS_SET),
                                      Enabled(hPage, IDC_USERS_CLEAR)};
@@ -93,9 +93,7 @@ TEST_F(UserSetupPage, ApplyToAllDisablesTheListAndAnEmptyListAsksToReconnect) {
     });
 
     g_userList.RemoveAll();
-    CPageTestDialog empty;
-    gui::RunModal(empty, [&](HWND) {
-        HWND hPage = empty.m_pageUserSetup.m_hWnd;
+    Run([&](HWND, HWND hPage, const CListCtrl&) {
         pages::ClickButton(hPage, IDC_USERS_APPLY_TO_ALL);
         HWND hBox = pages::WaitForBoxWithText(hPage, kReconnect);
         ASSERT_NE(nullptr, hBox);
@@ -120,7 +118,7 @@ TEST_F(UserSetupPage, SetAndClearMenusCheckTheirRowsAndADismissedMenuNone) {
         {IDC_USERS_CLEAR, 3, {1, 0, 1, 1, 0}, {0, 0, 0, 0, 0}},  // Clear everyone
         {IDC_USERS_CLEAR, 0, {1, 0, 1, 1, 0}, {1, 0, 1, 1, 0}},
     };
-    Run([&](HWND, HWND hPage) {
+    Run([&](HWND, HWND hPage, const CListCtrl& list) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.button << " down " << c.downs);
             pages::SetChecks(list, c.before);
@@ -150,17 +148,14 @@ TEST_F(UserSetupPage, OkWritesEveryRowsCheckAndTheSwitchCancelNothing) {
     for (INT_PTR end : {IDCANCEL, IDOK}) {
         FillUsers();
         theApp.m_config.m_bApplyToAllUsers = 0;
-        CPageTestDialog host;
-        INT_PTR result = gui::RunModal(host, [&](HWND hDialog) {
-            HWND hPage = host.m_pageUserSetup.m_hWnd;
-            CListCtrl& rows = host.m_pageUserSetup.m_listUsers;
+        DWORD result = Run([&](HWND hDialog, HWND hPage, const CListCtrl& rows) {
             rows.SetCheck(1, TRUE);   // Bob
             rows.SetCheck(3, FALSE);  // alice
             pages::ClickButton(hPage, IDC_USERS_APPLY_TO_ALL);
             ASSERT_TRUE(gui::WaitUntil([&] { return !Enabled(hPage, IDC_USERS_LIST); }));
             pages::ClickButton(hDialog, end == IDOK ? IDC_CONFIG_OK : IDC_CONFIG_CANCEL);
         });
-        EXPECT_EQ(end, result);
+        EXPECT_EQ(end == IDOK ? DSA_OK : DSA_ERROR_CANCELLED, result);
         // Alice keeps its check and is written as 1; the member carol is not a row.
         std::vector<int> expected = end == IDOK ? std::vector<int>{1, 1, 0, 0, 0} : std::vector<int>{7, 0, 0, 1, 0};
         EXPECT_EQ(expected, States()) << end;
@@ -178,7 +173,7 @@ TEST_F(UserSetupPage, AddAllGroupsAndOkScanTheGroupsMembers) {
         return p->IsUserSelected();
     };
     EXPECT_FALSE(selected("carol"));  // a member of admins, which is not selected
-    INT_PTR result = Run([&](HWND hDialog, HWND hPage) {
+    DWORD result = Run([&](HWND hDialog, HWND hPage, const CListCtrl& list) {
         pages::ClickButton(hPage, IDC_USERS_SET);
         HWND hMenu = pages::WaitForPopupMenu();
         ASSERT_NE(nullptr, hMenu);
@@ -188,7 +183,7 @@ TEST_F(UserSetupPage, AddAllGroupsAndOkScanTheGroupsMembers) {
         ASSERT_TRUE(gui::WaitUntil([&] { return pages::Checks(list) == std::vector<int>{1, 0, 1, 1, 0, 1}; }));
         pages::ClickButton(hDialog, IDC_CONFIG_OK);
     });
-    EXPECT_EQ(IDOK, result);
+    EXPECT_EQ(DSA_OK, result);
     EXPECT_TRUE(selected("carol"));
     EXPECT_FALSE(selected("Bob"));
     p->Release();
