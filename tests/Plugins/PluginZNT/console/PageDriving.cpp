@@ -1,5 +1,8 @@
 #include "PageDriving.h"
 
+#include <gtest/gtest.h>
+
+#include "ConfigDialogDriver.h"
 #include "GuiDriver.h"
 
 namespace pages {
@@ -27,6 +30,35 @@ BOOL CALLBACK FindBox(HWND hWnd, LPARAM lParam) {
     return FALSE;
 }
 }  // namespace
+
+COverride Override(const std::string& text, int type, int comparison, BYTE enabled) {
+    COverride o;
+    o.m_strLocation = text;
+    o.m_nType = type;
+    o.m_nComparison = comparison;
+    o.m_bEnabled = enabled;
+    return o;
+}
+
+DWORD ShowListPage(const char* pszCaption, int nListId,
+                   const std::function<void(HWND hDialog, HWND hPage, const CListCtrl& list)>& script) {
+    return console::ShowConfiguration([&](HWND hDialog) {
+        HWND hPage = console::ShowPage(hDialog, pszCaption, nListId);
+        ASSERT_NE(nullptr, hPage) << pszCaption;
+        CListCtrl list(::GetDlgItem(hPage, nListId));
+        script(hDialog, hPage, list);
+    });
+}
+
+HWND OpenEditDialog(HWND hPage, int nButton) {
+    ClickButton(hPage, nButton);
+    return WaitForActiveWindow("Edit Override");
+}
+
+bool EndEditDialog(HWND hEdit, int nButton) {
+    ClickButton(hEdit, nButton);
+    return gui::WaitUntil([] { return !::FindWindowA("#32770", "Edit Override"); });
+}
 
 std::vector<std::string> ColumnTexts(const CListCtrl& list, int nSubItem) {
     std::vector<std::string> texts;

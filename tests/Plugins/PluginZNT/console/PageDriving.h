@@ -1,15 +1,30 @@
-// What the page tests do to a list view, a pop-up menu and the message boxes, as a user
-// would, from the driving thread.
+// What the page tests do to a list view, a pop-up menu, the edit dialog and the message
+// boxes, as a user would, from the driving thread; and the overrides they start from.
 #pragma once
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "Plugins/PluginZNT/settings/Override.h"
 #include "framework/ListCtrl.h"
 
 namespace pages {
+
+COverride Override(const std::string& text, int type, int comparison, BYTE enabled);
+
+// ShowConfiguration with the page that holds the list shown; the script gets the dialog,
+// the page and the list.
+DWORD ShowListPage(const char* pszCaption, int nListId,
+                   const std::function<void(HWND hDialog, HWND hPage, const CListCtrl& list)>& script);
+
+// Clicks the page's button that opens the "Edit Override" dialog; the dialog once it is
+// active, or null.
+HWND OpenEditDialog(HWND hPage, int nButton);
+// Clicks the edit dialog's OK or Cancel; true once the dialog has gone.
+bool EndEditDialog(HWND hEdit, int nButton);
 
 // The texts of one column, row by row.
 std::vector<std::string> ColumnTexts(const CListCtrl& list, int nSubItem);

@@ -16,14 +16,7 @@
 #include "Plugins/PluginZNT/settings/UserList.h"
 
 namespace {
-COverride Override(const char* pszText, int type, int comparison, BYTE enabled) {
-    COverride o;
-    o.m_strLocation = pszText;
-    o.m_nType = type;
-    o.m_nComparison = comparison;
-    o.m_bEnabled = enabled;
-    return o;
-}
+using pages::Override;
 
 void StartingSettings() {
     theApp.m_config.m_overrides = {Override("a.example", 1, 2, 1), Override("text/css", 2, 3, 1)};
@@ -56,12 +49,11 @@ TEST_F(PagesBlob, OkHandsBackExactlyTheChangesAndCancelNothing) {
             ASSERT_NE(nullptr, hRules);
             CListCtrl rules(::GetDlgItem(hRules, IDC_RULES_LIST));
             rules.SetCheck(1, FALSE);
-            pages::ClickButton(hRules, IDC_RULES_NEW);
-            HWND hEdit = pages::WaitForActiveWindow("Edit Override");
+            HWND hEdit = pages::OpenEditDialog(hRules, IDC_RULES_NEW);
             ASSERT_NE(nullptr, hEdit);
             ::SetDlgItemTextA(hEdit, IDC_OVERRIDE_TEXT, "b.example");
-            pages::ClickButton(hEdit, IDOK);
-            ASSERT_TRUE(gui::WaitUntil([&] { return rules.GetItemCount() == 3 && !::IsWindow(hEdit); }));
+            ASSERT_TRUE(pages::EndEditDialog(hEdit, IDOK));
+            ASSERT_EQ(3, rules.GetItemCount());
             HWND hUsers = console::ShowPage(hDialog, "User setup", IDC_USERS_LIST);
             ASSERT_NE(nullptr, hUsers);
             CListCtrl(::GetDlgItem(hUsers, IDC_USERS_LIST)).SetCheck(1, TRUE);  // bob

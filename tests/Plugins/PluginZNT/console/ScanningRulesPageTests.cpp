@@ -14,14 +14,8 @@
 #include "Plugins/PluginZNT/res/resource.h"
 
 namespace {
-COverride Override(const std::string& text, int type, int comparison, BYTE enabled) {
-    COverride o;
-    o.m_strLocation = text;
-    o.m_nType = type;
-    o.m_nComparison = comparison;
-    o.m_bEnabled = enabled;
-    return o;
-}
+using pages::EndEditDialog;
+using pages::Override;
 
 using Row = std::vector<std::string>;  // type, comparison, text, check
 
@@ -46,27 +40,14 @@ bool Enabled(HWND hPage, int nId) { return ::IsWindowEnabled(::GetDlgItem(hPage,
 
 HWND WaitForEditDialog() { return pages::WaitForActiveWindow("Edit Override"); }
 
-// Clicks the edit dialog's OK or Cancel; true once the dialog has gone.
-bool EndEditDialog(HWND hEdit, int nButton) {
-    pages::ClickButton(hEdit, nButton);
-    return gui::WaitUntil([] { return !::FindWindowA("#32770", "Edit Override"); });
-}
-
 class ScanningRulesPage : public ConfigTest {
 protected:
     void SetUp() override {
         ConfigTest::SetUp();
         BecomeConsole(true);
     }
-    // ShowConfiguration with the Scanning rules page shown; the script gets the dialog,
-    // the page and its list.
     static DWORD Run(const std::function<void(HWND, HWND, const CListCtrl&)>& script) {
-        return console::ShowConfiguration([&](HWND hDialog) {
-            HWND hPage = console::ShowPage(hDialog, "Scanning rules", IDC_RULES_LIST);
-            ASSERT_NE(nullptr, hPage);
-            CListCtrl list(::GetDlgItem(hPage, IDC_RULES_LIST));
-            script(hDialog, hPage, list);
-        });
+        return pages::ShowListPage("Scanning rules", IDC_RULES_LIST, script);
     }
 };
 }  // namespace
@@ -117,14 +98,12 @@ TEST_F(ScanningRulesPage, AnEmptyListStaysEmpty) {
 TEST_F(ScanningRulesPage, NewCancelledKeepsTheDefaultRowAndNewConfirmedTakesTheEdit) {
     theApp.m_config.m_overrides = {Override("first", 0, 3, 1)};
     Run([&](HWND hDialog, HWND hPage, const CListCtrl& list) {
-        pages::ClickButton(hPage, IDC_RULES_NEW);
-        HWND hEdit = WaitForEditDialog();
+        HWND hEdit = pages::OpenEditDialog(hPage, IDC_RULES_NEW);
         ASSERT_NE(nullptr, hEdit);
         EXPECT_FALSE(::IsWindowEnabled(hDialog)) << "the configuration dialog is disabled while the edit runs";
         ASSERT_TRUE(EndEditDialog(hEdit, IDCANCEL));
 
-        pages::ClickButton(hPage, IDC_RULES_NEW);
-        hEdit = WaitForEditDialog();
+        hEdit = pages::OpenEditDialog(hPage, IDC_RULES_NEW);
         ASSERT_NE(nullptr, hEdit);
         EXPECT_EQ(BST_CHECKED, ::SendDlgItemMessageA(hEdit, IDC_OVERRIDE_SITE_NAME, BM_GETCHECK, 0, 0));
         char text[64] = "";
@@ -189,8 +168,7 @@ TEST_F(ScanningRulesPage, EditOpensOnTheStoredCodesAndRewritesTheRowKeepingItsCh
             pages::ClickRow(rows, 0);
             ASSERT_TRUE(gui::WaitUntil([&] { return Enabled(hPage, IDC_RULES_EDIT); }));
             EXPECT_TRUE(Enabled(hPage, IDC_RULES_REMOVE));
-            pages::ClickButton(hPage, IDC_RULES_EDIT);
-            HWND hEdit = WaitForEditDialog();
+            HWND hEdit = pages::OpenEditDialog(hPage, IDC_RULES_EDIT);
             ASSERT_NE(nullptr, hEdit);
             for (int id : {IDC_OVERRIDE_CONTENT_TYPE, IDC_OVERRIDE_SITE_NAME, IDC_OVERRIDE_FILE_NAME})
                 EXPECT_EQ(id == c.radio ? BST_CHECKED : BST_UNCHECKED,
@@ -249,8 +227,7 @@ TEST_F(ScanningRulesPage, RemoveAsksWithTheTypeNameAndDeletesOnlyOnYes) {
 TEST_F(ScanningRulesPage, CancelLeavesTheStoredListAsItWas) {
     theApp.m_config.m_overrides = {Override("a", 0, 0, 1)};
     Run([&](HWND hDialog, HWND hPage, const CListCtrl& list) {
-        pages::ClickButton(hPage, IDC_RULES_NEW);
-        HWND hEdit = WaitForEditDialog();
+        HWND hEdit = pages::OpenEditDialog(hPage, IDC_RULES_NEW);
         ASSERT_NE(nullptr, hEdit);
         ASSERT_TRUE(EndEditDialog(hEdit, IDOK));
         EXPECT_EQ(2, list.GetItemCount());

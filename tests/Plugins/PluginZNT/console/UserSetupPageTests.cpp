@@ -47,15 +47,8 @@ protected:
         FillUsers();
         theApp.m_config.m_bApplyToAllUsers = 0;
     }
-    // ShowConfiguration with the User setup page shown; the script gets the dialog, the
-    // page and its list.
     static DWORD Run(const std::function<void(HWND, HWND, const CListCtrl&)>& script) {
-        return console::ShowConfiguration([&](HWND hDialog) {
-            HWND hPage = console::ShowPage(hDialog, "User setup", IDC_USERS_LIST);
-            ASSERT_NE(nullptr, hPage);
-            CListCtrl list(::GetDlgItem(hPage, IDC_USERS_LIST));
-            script(hDialog, hPage, list);
-        });
+        return pages::ShowListPage("User setup", IDC_USERS_LIST, script);
     }
 };
 }  // namespace
