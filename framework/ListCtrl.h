@@ -66,14 +66,19 @@ inline BOOL CListCtrl::SetItemText(int nItem, int nSubItem, const char* pszText)
     return static_cast<BOOL>(SendMessage(LVM_SETITEMTEXTA, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item)));
 }
 
+// The whole text: a buffer that the text fills up may have cut it, so it is read again
+// with a larger one.
 inline CString CListCtrl::GetItemText(int nItem, int nSubItem) const {
-    char buffer[1024] = "";
-    LVITEMA item{};
-    item.iSubItem = nSubItem;
-    item.pszText = buffer;
-    item.cchTextMax = sizeof buffer;
-    int length = static_cast<int>(SendMessage(LVM_GETITEMTEXTA, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item)));
-    return CString(buffer, length > 0 ? length : 0);
+    CString text;
+    for (int size = 256;; size *= 2) {
+        LVITEMA item{};
+        item.iSubItem = nSubItem;
+        item.pszText = text.GetBuffer(size);
+        item.cchTextMax = size;
+        int length = static_cast<int>(SendMessage(LVM_GETITEMTEXTA, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item)));
+        text.ReleaseBuffer(length > 0 ? length : 0);
+        if (length < size - 1 || size >= (1 << 24)) return text;
+    }
 }
 
 inline BOOL CListCtrl::SetItemData(int nItem, DWORD_PTR data) const {

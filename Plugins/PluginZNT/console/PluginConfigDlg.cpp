@@ -45,6 +45,8 @@ BOOL CPluginConfigDlg::OnInitDialog() {
 
     m_pageInfo.SetOwnerDialog(this);
     m_pageSettings.SetOwnerDialog(this);
+    m_pageScanningRules.SetOwnerDialog(this);
+    m_pageUserSetup.SetOwnerDialog(this);
     for (CVirusListPage& page : m_pageVirusLists) page.SetOwnerDialog(this);
     m_pageLogging.SetOwnerDialog(this);
 
@@ -53,6 +55,8 @@ BOOL CPluginConfigDlg::OnInitDialog() {
 
     HTREEITEM hInfo = m_sheet.AddPage(&m_pageInfo);
     m_sheet.AddPage(&m_pageSettings);
+    m_sheet.AddPage(&m_pageScanningRules);
+    m_sheet.AddPage(&m_pageUserSetup);
     if (theApp.m_bSessionLoggingCapable) m_sheet.AddPage(&m_pageLogging);
 
     if (!theApp.m_virusLists[0].empty())
@@ -71,6 +75,8 @@ bool CPluginConfigDlg::ApplyOrShow(CPluginPage& page) {
 bool CPluginConfigDlg::ApplyAll() {
     ApplyOrShow(m_pageInfo);
     ApplyOrShow(m_pageSettings);
+    ApplyOrShow(m_pageScanningRules);
+    ApplyOrShow(m_pageUserSetup);
     // Only the host's session logging makes the Logging page part of the dialog.
     if (theApp.m_bSessionLoggingCapable) ApplyOrShow(m_pageLogging);
     return true;
@@ -95,6 +101,8 @@ DWORD CPluginConfigDlg::HelpContextOf(const CTabPage* pPage) const {
     } contexts[] = {
         {&m_pageInfo, 6020},
         {&m_pageSettings, 6030},
+        {&m_pageScanningRules, 6010},
+        {&m_pageUserSetup, 6040},
         {&m_pageLogging, 6070},
     };
     for (const auto& entry : contexts)

@@ -5,8 +5,10 @@
 
 #include "Plugins/PluginZNT/console/InfoPage.h"
 #include "Plugins/PluginZNT/console/LoggingPage.h"
+#include "Plugins/PluginZNT/console/ScanningRulesPage.h"
 #include "Plugins/PluginZNT/console/SettingsPage.h"
 #include "Plugins/PluginZNT/console/TreeSheetDialog.h"
+#include "Plugins/PluginZNT/console/UserSetupPage.h"
 #include "Plugins/PluginZNT/console/VirusListPage.h"
 #include "framework/ImageList.h"
 
@@ -27,6 +29,8 @@ public:
     CImageList m_imageList;
     CInfoPage m_pageInfo;
     CSettingsPage m_pageSettings;
+    CScanningRulesPage m_pageScanningRules;
+    CUserSetupPage m_pageUserSetup;
     CVirusListPage m_pageVirusLists[8];
     CLoggingPage m_pageLogging;
 

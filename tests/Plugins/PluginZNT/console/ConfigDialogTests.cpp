@@ -26,7 +26,8 @@ protected:
 }  // namespace
 
 TEST_F(ConfigDialogTest, RootPagesInNavigatorOrderWithTheirImages) {
-    const std::vector<NavigatorItem> withoutLogging = {{"Info", 5, 0}, {"Settings", 6, 0}};
+    const std::vector<NavigatorItem> withoutLogging = {
+        {"Info", 5, 0}, {"Settings", 6, 0}, {"Scanning rules", 14, 0}, {"User setup", 1, 0}};
     std::vector<NavigatorItem> withLogging = withoutLogging;
     withLogging.push_back({"Logging", 15, 0});
     for (int capable : {0, 1}) {
@@ -56,7 +57,7 @@ TEST_F(ConfigDialogTest, InfoIsTheFirstRootPageShownAndSelectedAtOnce) {
 TEST_F(ConfigDialogTest, VirusListPagesStandUnderInfoOnlyWhenTheFirstListHasNames) {
     ShowConfiguration([&](HWND hDialog) {
         for (const NavigatorItem& item : NavigatorItems(hDialog)) EXPECT_EQ(0, item.depth) << item.text;
-        EXPECT_EQ(nullptr, PageWith(hDialog, IDC_VIRUS_LIST)) << "no window for a page that is not added";
+        EXPECT_EQ(nullptr, PageWith(hDialog, IDC_VIRUS_COUNT)) << "no window for a page that is not added";
     });
 
     theApp.m_virusLists[0] = {"EICAR-Test", "", "Zeta.B"};

@@ -1,16 +1,19 @@
 // console_screenshots FOLDER: the test sheet dialog with each of its pages active, one
 // PNG file per page (sheet-1-General.png, ...), then the configuration dialog of the
 // console with each of its pages (config-1-Info.png, ...), a virus-list page
-// (config-virus-list.png) and the advanced response dialog (advanced-response.png). Exit status 0 when every file was written.
+// (config-virus-list.png), the advanced response dialog (advanced-response.png) and the
+// override edit dialog (edit-override.png). Exit status 0 when every file was written.
 #include <windows.h>
 
 #include <cstdio>
 
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/console/AdvancedResponseDlg.h"
+#include "Plugins/PluginZNT/console/EditOverrideDlg.h"
 #include "Plugins/PluginZNT/console/PluginConfigDlg.h"
 #include "Plugins/PluginZNT/console/SettingsPage.h"
 #include "Plugins/PluginZNT/res/resource.h"
+#include "Plugins/PluginZNT/settings/UserList.h"
 #include "TestSheetDialog.h"
 #include "WindowCapture.h"
 
@@ -52,6 +55,22 @@ void BecomeConsoleWithReadyEngine() {
     theApp.m_config.m_actions[ACT_MODE] = VIRAL_CUSTOM;
     theApp.m_config.m_bScanHeuristic = 1;
     theApp.m_config.m_nHeuristicLevel = 0x4000;
+    auto addOverride = [](const char* pszText, int nType, int nComparison, BYTE bEnabled) {
+        COverride o;
+        o.m_strLocation = pszText;
+        o.m_nType = nType;
+        o.m_nComparison = nComparison;
+        o.m_bEnabled = bEnabled;
+        theApp.m_config.m_overrides.push_back(o);
+    };
+    addOverride("windowsupdate.example", OVERRIDE_SITE_NAME, COMPARE_ENDS_WITH, 1);
+    addOverride("video/", OVERRIDE_CONTENT_TYPE, COMPARE_STARTS_WITH, 1);
+    addOverride(".iso", OVERRIDE_FILE_NAME, COMPARE_ENDS_WITH, 0);
+    g_userList.Add("staff", "Everyone on the staff", 1, 1, 0, 0);
+    g_userList.Add("admins", "Administrators", 1, 0, 0, 0);
+    g_userList.Add("alice", "Alice Example", 0, 1, 0, 0);
+    g_userList.Add("bob", "", 0, 0, 0, 0);
+    theApp.m_config.m_bApplyToAllUsers = 0;
 }
 
 int PhotographConfigurationDialog(const char* pszFolder) {
@@ -85,6 +104,10 @@ int PhotographConfigurationDialog(const char* pszFolder) {
     if (!advanced.Create(IDD_ADVANCED_RESPONSE) || !Photograph(advanced.m_hWnd, pszFolder, "advanced-response"))
         ++failures;
     advanced.DestroyWindow();
+
+    CEditOverrideDlg edit(OVERRIDE_SITE_NAME, COMPARE_ENDS_WITH, "windowsupdate.example", nullptr);
+    if (!edit.Create(IDD_EDIT_OVERRIDE) || !Photograph(edit.m_hWnd, pszFolder, "edit-override")) ++failures;
+    edit.DestroyWindow();
     return failures;
 }
 }  // namespace

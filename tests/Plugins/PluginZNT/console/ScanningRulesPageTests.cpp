@@ -1,0 +1,258 @@
+// The Scanning rules page and its "Edit Override" dialog, driven by control ids in the
+// configuration dialog; OK applies the rows to the application object's override list.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ConfigDialogDriver.h"
+#include "ConfigTestSupport.h"
+#include "GuiDriver.h"
+#include "PageDriving.h"
+#include "sdk/host/HostCodes.h"
+#include "Plugins/PluginZNT/PluginZNT.h"
+#include "Plugins/PluginZNT/res/resource.h"
+
+namespace {
+using pages::EndEditDialog;
+using pages::Override;
+
+using Row = std::vector<std::string>;  // type, comparison, text, check
+
+std::vector<Row> Rows(const CListCtrl& list) {
+    std::vector<Row> rows;
+    std::vector<int> checks = pages::Checks(list);
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        rows.push_back({list.GetItemText(i, 0).GetString(), list.GetItemText(i, 1).GetString(),
+                        list.GetItemText(i, 2).GetString(), checks[i] ? "checked" : "unchecked"});
+    return rows;
+}
+
+std::vector<Row> Stored() {
+    std::vector<Row> rows;
+    for (const COverride& o : theApp.m_config.m_overrides)
+        rows.push_back({std::to_string(o.m_nType), std::to_string(o.m_nComparison), o.m_strLocation,
+                        std::to_string(o.m_bEnabled)});
+    return rows;
+}
+
+bool Enabled(HWND hPage, int nId) { return ::IsWindowEnabled(::GetDlgItem(hPage, nId)) != FALSE; }
+
+HWND WaitForEditDialog() { return pages::WaitForActiveWindow("Edit Override"); }
+
+class ScanningRulesPage : public ConfigTest {
+protected:
+    void SetUp() override {
+        ConfigTest::SetUp();
+        BecomeConsole(true);
+    }
+    static DWORD Run(const std::function<void(HWND, HWND, const CListCtrl&)>& script) {
+        return pages::ShowListPage("Scanning rules", IDC_RULES_LIST, script);
+    }
+};
+}  // namespace
+
+TEST_F(ScanningRulesPage, ShowsTheStoredListAndOkStoresItBackWithTheChecksOfTheRows) {
+    const std::string longText(1500, 'x');
+    theApp.m_config.m_overrides = {
+        Override("example.com", 1, 2, 1), Override("text/html", 2, 3, 0), Override(".exe", 0, 0, 1),
+        Override("", 0, 1, 1), Override("odd", 7, 9, 1), Override(longText, 0x10001, 0x20000, 1),
+    };
+    DWORD result = Run([&](HWND hDialog, HWND hPage, const CListCtrl& list) {
+        EXPECT_EQ((std::vector<Row>{
+                      {"Site name", "Ends with", "example.com", "checked"},
+                      {"Content-Type", "Equals", "text/html", "unchecked"},
+                      {"File name", "Starts with", ".exe", "checked"},
+                      {"File name", "Contains", "", "checked"},
+                      {"Content-Type", "Ends with", "odd", "checked"},  // unknown codes
+                      {"Content-Type", "Ends with", longText, "checked"},  // named by the codes as stored
+                  }),
+                  Rows(list));
+        EXPECT_FALSE(Enabled(hPage, IDC_RULES_EDIT));
+        EXPECT_FALSE(Enabled(hPage, IDC_RULES_REMOVE));
+        EXPECT_TRUE(Enabled(hPage, IDC_RULES_NEW));
+        list.SetCheck(0, FALSE);
+        list.SetCheck(1, TRUE);
+        pages::ClickButton(hDialog, IDC_CONFIG_OK);
+    });
+    EXPECT_EQ(DSA_OK, result);
+    EXPECT_EQ((std::vector<Row>{{"1", "2", "example.com", "0"},
+                                {"2", "3", "text/html", "1"},
+                                {"0", "0", ".exe", "1"},
+                                {"0", "1", "", "1"},
+                                {"7", "9", "odd", "1"},
+                                {"1", "0", longText, "1"}}),  // the codes cut to 16 bits
+              Stored());
+}
+
+TEST_F(ScanningRulesPage, AnEmptyListStaysEmpty) {
+    Run([&](HWND hDialog, HWND hPage, const CListCtrl& list) {
+        EXPECT_EQ(0, list.GetItemCount());
+        EXPECT_FALSE(Enabled(hPage, IDC_RULES_EDIT));
+        EXPECT_FALSE(Enabled(hPage, IDC_RULES_REMOVE));
+        pages::ClickButton(hDialog, IDC_CONFIG_OK);
+    });
+    EXPECT_TRUE(theApp.m_config.m_overrides.empty());
+}
+
+TEST_F(ScanningRulesPage, NewCancelledKeepsTheDefaultRowAndNewConfirmedTakesTheEdit) {
+    theApp.m_config.m_overrides = {Override("first", 0, 3, 1)};
+    Run([&](HWND hDialog, HWND hPage, const CListCtrl& list) {
+        HWND hEdit = pages::OpenEditDialog(hPage, IDC_RULES_NEW);
+        ASSERT_NE(nullptr, hEdit);
+        EXPECT_FALSE(::IsWindowEnabled(hDialog)) << "the configuration dialog is disabled while the edit runs";
+        ASSERT_TRUE(EndEditDialog(hEdit, IDCANCEL));
+
+        hEdit = pages::OpenEditDialog(hPage, IDC_RULES_NEW);
+        ASSERT_NE(nullptr, hEdit);
+        EXPECT_EQ(BST_CHECKED, ::SendDlgItemMessageA(hEdit, IDC_OVERRIDE_SITE_NAME, BM_GETCHECK, 0, 0));
+        char text[64] = "";
+        ::GetDlgItemTextA(hEdit, IDC_OVERRIDE_TEXT, text, sizeof text);
+        EXPECT_STREQ("site name", text);  // the edit lower-cases what it is given
+        HWND hCombo = ::GetDlgItem(hEdit, IDC_OVERRIDE_COMPARISON);
+        std::vector<std::string> entries;
+        for (int i = 0; i < ::SendMessageA(hCombo, CB_GETCOUNT, 0, 0); ++i) {
+            char entry[32] = "";
+            ::SendMessageA(hCombo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(entry));
+            entries.push_back(entry + std::string("=") +
+                              std::to_string(::SendMessageA(hCombo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)));
+        }
+        EXPECT_EQ((std::vector<std::string>{"Equals=3", "Starts with=0", "Ends with=2", "Contains=1"}), entries);
+        EXPECT_EQ(2, ::SendMessageA(hCombo, CB_GETCURSEL, 0, 0));
+
+        // Clearing the text disables OK; a typed letter, lower-cased, enables it again.
+        HWND hText = ::GetDlgItem(hEdit, IDC_OVERRIDE_TEXT);
+        HWND hOk = ::GetDlgItem(hEdit, IDOK);
+        ::SendMessageA(hText, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+        EXPECT_FALSE(::IsWindowEnabled(hOk));
+        gui::FocusControl(hText);
+        ASSERT_TRUE(gui::WaitUntil([&] { return gui::FocusOf(hEdit) == hText; }));
+        EXPECT_TRUE(gui::PressKeys({VK_SHIFT}, 'Q', [&] { return ::IsWindowEnabled(hOk) != FALSE; }));
+        ::GetDlgItemTextA(hEdit, IDC_OVERRIDE_TEXT, text, sizeof text);
+        EXPECT_STREQ("q", text);
+
+        pages::ClickButton(hEdit, IDC_OVERRIDE_FILE_NAME);
+        ::SendMessageA(hCombo, CB_SETCURSEL, 3, 0);
+        ASSERT_TRUE(EndEditDialog(hEdit, IDOK));
+        EXPECT_TRUE(::IsWindowEnabled(hDialog));
+        EXPECT_EQ((std::vector<Row>{{"File name", "Equals", "first", "checked"},
+                                    {"Site name", "Ends with", "Site Name", "checked"},
+                                    {"File name", "Contains", "q", "checked"}}),
+                  Rows(list));
+        EXPECT_FALSE(Enabled(hPage, IDC_RULES_EDIT)) << "a new row is not selected";
+        pages::ClickButton(hDialog, IDC_CONFIG_OK);
+    });
+    EXPECT_EQ((std::vector<Row>{{"0", "3", "first", "1"}, {"1", "2", "Site Name", "1"}, {"0", "1", "q", "1"}}),
+              Stored());
+}
+
+TEST_F(ScanningRulesPage, EditOpensOnTheStoredCodesAndRewritesTheRowKeepingItsCheck) {
+    struct Case {
+        COverride stored;
+        int radio;       // the checked radio's id
+        int selection;   // the comparison entry selected, -1 for none
+        int chooseRadio;
+        Row shown;       // after OK
+        Row stored_after;
+    } cases[] = {
+        {Override("text/plain", 2, 0, 0), IDC_OVERRIDE_CONTENT_TYPE, 1, IDC_OVERRIDE_FILE_NAME,
+         {"File name", "Starts with", "text/plain", "unchecked"}, {"0", "0", "text/plain", "0"}},
+        // Unknown codes: "File name" and no comparison; OK stores type 0 and ends with.
+        {Override("odd", 9, 7, 1), IDC_OVERRIDE_FILE_NAME, -1, 0,
+         {"File name", "Ends with", "odd", "checked"}, {"0", "2", "odd", "1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.m_strLocation);
+        theApp.m_config.m_overrides = {c.stored};
+        Run([&](HWND hDialog, HWND hPage, const CListCtrl& rows) {
+            pages::ClickRow(rows, 0);
+            ASSERT_TRUE(gui::WaitUntil([&] { return Enabled(hPage, IDC_RULES_EDIT); }));
+            EXPECT_TRUE(Enabled(hPage, IDC_RULES_REMOVE));
+            HWND hEdit = pages::OpenEditDialog(hPage, IDC_RULES_EDIT);
+            ASSERT_NE(nullptr, hEdit);
+            for (int id : {IDC_OVERRIDE_CONTENT_TYPE, IDC_OVERRIDE_SITE_NAME, IDC_OVERRIDE_FILE_NAME})
+                EXPECT_EQ(id == c.radio ? BST_CHECKED : BST_UNCHECKED,
+                          ::SendDlgItemMessageA(hEdit, id, BM_GETCHECK, 0, 0)) << id;
+            EXPECT_EQ(c.selection, ::SendDlgItemMessageA(hEdit, IDC_OVERRIDE_COMPARISON, CB_GETCURSEL, 0, 0));
+            if (c.chooseRadio) pages::ClickButton(hEdit, c.chooseRadio);
+            ASSERT_TRUE(EndEditDialog(hEdit, IDOK));
+            EXPECT_EQ(std::vector<Row>{c.shown}, Rows(rows));
+            pages::ClickButton(hDialog, IDC_CONFIG_OK);
+        });
+        EXPECT_EQ(std::vector<Row>{c.stored_after}, Stored());
+    }
+}
+
+TEST_F(ScanningRulesPage, DoubleClickOnARowEditsItAndCancelKeepsIt) {
+    theApp.m_config.m_overrides = {Override("a", 0, 0, 1), Override("b", 1, 1, 1)};
+    Run([&](HWND hDialog, HWND, const CListCtrl& list) {
+        pages::DoubleClickRow(list, 1);
+        HWND hEdit = WaitForEditDialog();
+        ASSERT_NE(nullptr, hEdit);
+        char text[16] = "";
+        ::GetDlgItemTextA(hEdit, IDC_OVERRIDE_TEXT, text, sizeof text);
+        EXPECT_STREQ("b", text);
+        ::SetDlgItemTextA(hEdit, IDC_OVERRIDE_TEXT, "changed");
+        ASSERT_TRUE(EndEditDialog(hEdit, IDCANCEL));
+        EXPECT_EQ("b", pages::ColumnTexts(list, 2)[1]);
+        pages::ClickButton(hDialog, IDC_CONFIG_CANCEL);
+    });
+}
+
+TEST_F(ScanningRulesPage, RemoveAsksWithTheTypeNameAndDeletesOnlyOnYes) {
+    theApp.m_config.m_overrides = {Override("keep", 0, 0, 1), Override("example.com", 1, 2, 0), Override("z", 2, 3, 1)};
+    Run([&](HWND hDialog, HWND hPage, const CListCtrl& list) {
+        pages::ClickRow(list, 1);
+        ASSERT_TRUE(gui::WaitUntil([&] { return Enabled(hPage, IDC_RULES_REMOVE); }));
+        for (int answer : {IDNO, IDYES}) {
+            pages::ClickButton(hPage, IDC_RULES_REMOVE);
+            HWND hBox = pages::WaitForActiveWindow("Confirm Delete");
+            ASSERT_NE(nullptr, hBox);
+            EXPECT_STREQ("Are you sure you want to delete 'Site name'?", gui::MessageBoxText(hBox));
+            pages::ClickButton(hBox, answer);
+            ASSERT_TRUE(gui::WaitUntil([] { return !::FindWindowA("#32770", "Confirm Delete"); }));
+            if (answer == IDNO) {
+                EXPECT_EQ((std::vector<std::string>{"keep", "example.com", "z"}), pages::ColumnTexts(list, 2));
+            }
+        }
+        EXPECT_TRUE(gui::WaitUntil([&] { return list.GetItemCount() == 2; }));
+        EXPECT_EQ((std::vector<std::string>{"keep", "z"}), pages::ColumnTexts(list, 2));
+        EXPECT_FALSE(Enabled(hPage, IDC_RULES_REMOVE));
+        EXPECT_FALSE(Enabled(hPage, IDC_RULES_EDIT));
+        pages::ClickButton(hDialog, IDC_CONFIG_OK);
+    });
+    EXPECT_EQ((std::vector<Row>{{"0", "0", "keep", "1"}, {"2", "3", "z", "1"}}), Stored());
+}
+
+TEST_F(ScanningRulesPage, CancelLeavesTheStoredListAsItWas) {
+    theApp.m_config.m_overrides = {Override("a", 0, 0, 1)};
+    Run([&](HWND hDialog, HWND hPage, const CListCtrl& list) {
+        HWND hEdit = pages::OpenEditDialog(hPage, IDC_RULES_NEW);
+        ASSERT_NE(nullptr, hEdit);
+        ASSERT_TRUE(EndEditDialog(hEdit, IDOK));
+        EXPECT_EQ(2, list.GetItemCount());
+        list.SetCheck(0, FALSE);
+        pages::ClickButton(hDialog, IDC_CONFIG_CANCEL);
+    });
+    EXPECT_EQ((std::vector<Row>{{"0", "0", "a", "1"}}), Stored());
+}
+
+TEST_F(ScanningRulesPage, AStoredTextOverTheLimitIsRefusedOnceAndTheEditStaysOpen) {
+    const std::string longText(250, 'a');
+    theApp.m_config.m_overrides = {Override(longText, 0, 0, 1)};
+    Run([&](HWND hDialog, HWND, const CListCtrl& list) {
+        pages::DoubleClickRow(list, 0);
+        HWND hEdit = WaitForEditDialog();
+        ASSERT_NE(nullptr, hEdit);
+        pages::ClickButton(hEdit, IDOK);
+        HWND hBox = pages::WaitForBoxWithText(hEdit, "Please enter no more than 200 characters.");
+        ASSERT_NE(nullptr, hBox);
+        gui::CloseMessageBox(hBox);
+        ASSERT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hBox); }));
+        EXPECT_EQ(nullptr, pages::WaitForBoxWithText(hEdit, "Please enter no more than 200 characters.", 500));
+        EXPECT_TRUE(::IsWindowVisible(hEdit));
+        ASSERT_TRUE(EndEditDialog(hEdit, IDCANCEL));
+        pages::ClickButton(hDialog, IDC_CONFIG_OK);
+    });
+    EXPECT_EQ(longText, theApp.m_config.m_overrides.front().m_strLocation);
+}
