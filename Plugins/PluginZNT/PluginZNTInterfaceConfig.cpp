@@ -18,8 +18,6 @@
 
 namespace {
 
-const char kSourceFile[] = "PluginZNTInterface";
-
 // In blob order.
 BYTE CPluginConfig::* const kScanOptions[] = {
     &CPluginConfig::m_bScanPacked,    &CPluginConfig::m_bScanArchives,  &CPluginConfig::m_bScanEmailDatabase,
@@ -194,7 +192,7 @@ void ReadEngineReport(CConfigReader& r) {
 
 DWORD ZanthorDataScanningInterface::GetConfiguration(BYTE* pBuffer, DWORD* pcbLength) {
     try {
-        CAppLockSection section("configuration retrieval", this, kSourceFile, 1014);
+        CAppLockSection section(kLockConfigurationRetrieval, this);
         if (!section.Locked()) {
             // Nothing may be read without the lock: no blob, and a sizing pass says size 0.
             if (!pBuffer && pcbLength) *pcbLength = 0;
@@ -220,7 +218,7 @@ DWORD ZanthorDataScanningInterface::SetConfiguration(const BYTE* pData, DWORD cb
         if (!GuardedCopy(blob.data(), pData, cbLength)) return m_nLastResult = DSA_ERROR_EXCEPTION;
         std::unique_ptr<CSettingsSnapshot> saved;
         {
-            CAppLockSection section("configuration setup", this, kSourceFile, 853);
+            CAppLockSection section(kLockConfigurationSetup, this);
             // Without the lock the configuration is neither read nor changed.
             if (!section.Locked()) return m_nLastResult = DSA_ERROR_NOT_READY;
             CConfigReader reader(blob.data(), cbLength);

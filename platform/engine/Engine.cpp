@@ -207,11 +207,11 @@ void CEngine::Complete(CRequest& request, CScanOutcome outcome) {
     }
     const char* pszObject = request.bFile ? request.strPath.c_str() : "";
     if (request.pResult) FillResult(*request.pResult, outcome);
-    if (outcome.dwError != 0) Notify(request.callback, kCallbackError, outcome.dwError, pszObject, "", request.pContext);
+    if (outcome.dwError != 0) Notify(request.callback, CALLBACK_ERROR, outcome.dwError, pszObject, "", request.pContext);
     if (!outcome.strName.empty())
-        Notify(request.callback, kCallbackThreatName, static_cast<DWORD>(outcome.nKind), pszObject,
+        Notify(request.callback, CALLBACK_THREAT_NAME_ALT, static_cast<DWORD>(outcome.nKind), pszObject,
                outcome.strName.c_str(), request.pContext);
-    Notify(request.callback, kCallbackComplete, static_cast<DWORD>(outcome.nKind), pszObject, "", request.pContext);
+    Notify(request.callback, CALLBACK_COMPLETE, static_cast<DWORD>(outcome.nKind), pszObject, "", request.pContext);
     Release(request);
 }
 
@@ -252,5 +252,5 @@ void CEngine::CheckForNewerBases() {
         m_bases = bases;
         callback = m_callback;
     }
-    Notify(callback, kCallbackBasesChanged, 0, nullptr, nullptr, nullptr);
+    Notify(callback, CALLBACK_BASES_CHANGED, 0, nullptr, nullptr, nullptr);
 }

@@ -12,7 +12,7 @@
 
 #include "platform/engine/Bases.h"
 #include "platform/engine/BasesWatcher.h"
-#include "platform/engine/EngineApi.h"
+#include "sdk/engine/EngineApi.h"
 #include "platform/engine/Scanner.h"
 #include "platform/engine/WorkerPool.h"
 

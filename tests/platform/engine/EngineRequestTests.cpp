@@ -29,7 +29,7 @@ TEST_F(EngineRequestTest, CancelledAsynchronousRequestCompletesAsCancelled) {
     ASSERT_TRUE(probe.WaitComplete());
     std::vector<CCallbackCall> calls = probe.Calls();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].dwType, kCallbackComplete);
+    EXPECT_EQ(calls[0].dwType, CALLBACK_COMPLETE);
     EXPECT_EQ(calls[0].dwCode, static_cast<DWORD>(kKindCancelled));
     EXPECT_EQ(m_engine.Cancel(hRequest), E_INVALIDARG) << "a finished request is no longer pending";
     EXPECT_EQ(m_engine.Cancel(0), E_INVALIDARG);
@@ -151,7 +151,7 @@ TEST_F(EngineRequestTest, ManyConcurrentRequestsFromSeveralThreadsCompleteOnce) 
         std::vector<CCallbackCall> calls = probes[i].Calls();
         int nKind = static_cast<int>(i % 11);
         ASSERT_EQ(calls.size(), nKind ? 2u : 1u);
-        EXPECT_EQ(calls.back().dwType, kCallbackComplete);
+        EXPECT_EQ(calls.back().dwType, CALLBACK_COMPLETE);
         EXPECT_EQ(calls.back().dwCode, static_cast<DWORD>(nKind));
         if (nKind) {
             EXPECT_EQ(calls[0].strText, ThreatName(nKind));

@@ -57,9 +57,9 @@ TEST_F(EngineScanTest, EveryKindOfTheTestBasesInEveryModeAndTarget) {
                 ASSERT_EQ(run.hr, S_OK);
                 EXPECT_EQ(run.hRequest != 0, mode != Mode::Synchronous);
                 ASSERT_EQ(run.calls.size(), 2u);
-                EXPECT_EQ(run.calls[0].dwType, kCallbackThreatName);
+                EXPECT_EQ(run.calls[0].dwType, CALLBACK_THREAT_NAME_ALT);
                 EXPECT_EQ(run.calls[0].strText, ThreatName(nKind));
-                EXPECT_EQ(run.calls[1].dwType, kCallbackComplete);
+                EXPECT_EQ(run.calls[1].dwType, CALLBACK_COMPLETE);
                 EXPECT_EQ(run.calls[1].dwCode, static_cast<DWORD>(nKind));
                 std::string object = target == Target::File ? m_scratch.File("object.bin") : "";
                 EXPECT_EQ(run.calls[1].strObject, object);
@@ -82,7 +82,7 @@ TEST_F(EngineScanTest, CleanDataGivesOnlyTheCompletionCall) {
                 CScanRun run = Scan(data, target, mode);
                 ASSERT_EQ(run.hr, S_OK);
                 ASSERT_EQ(run.calls.size(), 1u);
-                EXPECT_EQ(run.calls[0].dwType, kCallbackComplete);
+                EXPECT_EQ(run.calls[0].dwType, CALLBACK_COMPLETE);
                 EXPECT_EQ(run.calls[0].dwCode, static_cast<DWORD>(kKindClean));
                 if (mode != Mode::Asynchronous) {
                     EXPECT_EQ(run.result.nKind, kKindClean);
@@ -165,10 +165,10 @@ TEST_F(EngineScanTest, AFileThatCannotBeOpenedIsAccessDenied) {
             ASSERT_TRUE(probe.WaitComplete());
             std::vector<CCallbackCall> calls = probe.Calls();
             ASSERT_EQ(calls.size(), 2u);
-            EXPECT_EQ(calls[0].dwType, kCallbackError);
+            EXPECT_EQ(calls[0].dwType, CALLBACK_ERROR);
             EXPECT_NE(calls[0].dwCode, 0u);
             EXPECT_EQ(calls[0].strObject, path);
-            EXPECT_EQ(calls[1].dwType, kCallbackComplete);
+            EXPECT_EQ(calls[1].dwType, CALLBACK_COMPLETE);
             EXPECT_EQ(calls[1].dwCode, static_cast<DWORD>(kKindAccessDenied));
             if (mode == Mode::Synchronous) {
                 EXPECT_EQ(result.nKind, kKindAccessDenied);
