@@ -242,7 +242,7 @@ TEST_F(FileScanThreadTest, PathsLongerThanTheSystemTakesAreErrorsAndNeverReachTh
 
 TEST_F(FileScanThreadTest, LinkedFoldersAreNotEntered) {
     // linktree/sub/up points back at linktree, linktree/out at a folder outside the tree.
-    std::string tree = ModuleFolder() + "linktree";
+    std::string tree = TestExecutableFolder() + "linktree";
     CFileScanThread worker(tree.c_str());
     ASSERT_TRUE(RunWorker(worker, collector));
     std::vector<std::string> names;
