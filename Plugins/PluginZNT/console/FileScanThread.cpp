@@ -123,6 +123,13 @@ void CFileScanThread::ScanOneFile(const char* pszPath, float fPercent) {
             PostError(pszPath, SCAN_ITEM_FILE, kPathTooLong, result, fPercent);
             return;
         }
+        // A stop that came before the engine had the file cancels it here: the engine's
+        // cancel would find no request to end.
+        if (Stopping()) {
+            result.m_nKind = SCAN_CANCELLED;
+            PostResult(pszPath, SCAN_ITEM_FILE, SCAN_EVENT_RESULT, &result, fPercent);
+            return;
+        }
         ScanContext context;
         context.m_pResult = &result;
         DWORD dwCure = (m_nMode & SCAN_MODE_CURE) ? kCureArgument : kReportArgument;

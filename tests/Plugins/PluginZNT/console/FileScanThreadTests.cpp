@@ -9,6 +9,7 @@
 
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/console/FileScanThread.h"
+#include "GuiDriver.h"
 #include "QuickScanTestSupport.h"
 #include "tests/platform/engine/TestFiles.h"
 
@@ -183,6 +184,7 @@ TEST_F(FileScanThreadTest, AbortCancelsTheRequestInHandAndClosesEveryOpenFolder)
         // The console's thread aborts while the engine works on the sub-folder's first file.
         if (!aborted && r.nType == SCAN_EVENT_FILE && r.strName.rfind(sub + "\\", 0) == 0) {
             aborted = true;
+            EXPECT_TRUE(gui::WaitUntil([&] { return worker.m_hRequest != 0; }));
             EXPECT_TRUE(worker.Abort());
         }
     }));
@@ -203,6 +205,19 @@ TEST_F(FileScanThreadTest, AbortCancelsTheRequestInHandAndClosesEveryOpenFolder)
     for (const ScanRecord& record : r) files += record.nType == SCAN_EVENT_FILE;
     EXPECT_EQ(1, files);
     EXPECT_EQ(1u, FileScans().size());
+}
+
+TEST_F(FileScanThreadTest, StopBeforeTheEngineHasTheFileEndsItAsCancelledWithoutACall) {
+    std::string file = scratch.Write("one.txt", "data");
+    CFileScanThread worker(file.c_str());
+    EXPECT_TRUE(worker.Abort());
+    ASSERT_TRUE(RunWorker(worker, collector));
+    ExpectSteps({{SCAN_EVENT_START, 2, file, 0}, {SCAN_EVENT_FILE, 2, file, 100}, {SCAN_EVENT_RESULT, 2, file, 100},
+                 {SCAN_EVENT_FINISHED, 0, "", 100}},
+                collector.records);
+    EXPECT_EQ(SCAN_CANCELLED, collector.records[2].nResultKind);
+    EXPECT_TRUE(FileScans().empty());
+    EXPECT_EQ(0u, probe.Last("zntef32").args[0]);  // no request was in hand
 }
 
 TEST_F(FileScanThreadTest, PathsLongerThanTheSystemTakesAreErrorsAndNeverReachTheEngine) {
