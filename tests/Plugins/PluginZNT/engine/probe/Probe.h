@@ -9,6 +9,7 @@ struct ProbeCall {
     int nCount;        // calls since the last reset
     DWORD args[11];
     char szText[512];  // zntef05: the path; zntef53: the bases folder
+    int nOrder;        // the call's place among the calls of every entry since the last reset
 };
 
 // One callback that a scan sends, with the context the scan call was given.

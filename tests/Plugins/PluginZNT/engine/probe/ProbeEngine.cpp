@@ -28,6 +28,7 @@ std::mutex g_mutex;
 std::map<std::string, ProbeCall> g_calls;
 std::map<std::string, std::vector<ProbeCall>> g_callLog;
 std::map<std::string, HRESULT> g_returns;
+int g_nCalls = 0;
 DWORD g_dwVersion = 0;
 DWORD g_dwBuild = 0;
 BYTE g_bases[28] = {};
@@ -131,6 +132,7 @@ HRESULT Dispatch(const char* pszName, std::initializer_list<DWORD> args) {
         std::lock_guard<std::mutex> lock(g_mutex);
         ProbeCall& call = g_calls[name];
         ++call.nCount;
+        call.nOrder = ++g_nCalls;
         std::memset(call.args, 0, sizeof call.args);
         if (args.size()) std::memcpy(call.args, a, args.size() * sizeof(DWORD));
         call.szText[0] = 0;
@@ -160,6 +162,7 @@ __declspec(dllexport) void __cdecl ProbeReset() {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_calls.clear();
     g_callLog.clear();
+    g_nCalls = 0;
     g_returns.clear();
     g_dwVersion = g_dwBuild = 0;
     std::memset(g_bases, 0, sizeof g_bases);
