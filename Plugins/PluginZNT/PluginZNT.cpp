@@ -61,6 +61,9 @@ CPluginApp::~CPluginApp() {
     SetLogGates(LogGates());
 }
 
+// The help itself comes with its own change; until then no help is shown.
+HWND CPluginApp::ShowHelp(DWORD) { return nullptr; }
+
 void CPluginApp::LogTargetLine(int nLevel, BOOL bTrace, const char* pszText) noexcept {
     m_logTargetLabel.Line(nLevel, bTrace, pszText);
 }

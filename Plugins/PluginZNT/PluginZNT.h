@@ -49,6 +49,10 @@ public:
     bool UnloadEngine();
     bool Stop();
 
+    // Help: the plug-in's help file at the context; the help window, or null when no help
+    // could be shown.
+    HWND ShowHelp(DWORD dwContext);
+
     // Interface registry.
     ZanthorDataScanningInterface* InterfaceAdd();
     bool InterfaceRemove(ZanthorDataScanningInterface* pInterface, bool bAlreadyDestroying);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Plugins/PluginZNT/PluginZNT.h"
+#include "Plugins/PluginZNT/console/PluginConfigDlg.h"
 #include "Plugins/PluginZNT/settings/SettingsSnapshot.h"
 #include "Plugins/PluginZNT/settings/UserList.h"
 #include "common/ConfigStream.h"
@@ -241,5 +242,13 @@ DWORD ZanthorDataScanningInterface::SetConfiguration(const BYTE* pData, DWORD cb
     }
 }
 
-// The configuration dialog comes with a later issue.
-DWORD ZanthorDataScanningInterface::ShowConfiguration(DWORD) { return DSA_ERROR_NOT_IMPLEMENTED; }
+// Modal on the caller's thread, without a parent and without the lock: the pages edit the
+// application object in place.
+DWORD ZanthorDataScanningInterface::ShowConfiguration(DWORD) {
+    try {
+        CPluginConfigDlg dialog(nullptr);
+        return dialog.DoModal() == IDOK ? DSA_OK : DSA_ERROR_CANCELLED;
+    } catch (...) {
+        return DSA_ERROR_EXCEPTION;
+    }
+}

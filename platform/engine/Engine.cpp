@@ -1,7 +1,9 @@
 #include "platform/engine/Engine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <utility>
 
 #include "platform/engine/BasesFolder.h"
@@ -50,6 +52,9 @@ void FillResult(EngineResultRecord& record, const CScanOutcome& outcome) {
     outcome.strName.copy(record.szName, sizeof(record.szName) - 1);
 }
 
+// One worker a processor: a scan keeps its processor busy from start to end.
+size_t WorkerCount() { return std::max(1u, std::thread::hardware_concurrency()); }
+
 }  // namespace
 
 CEngine& TheEngine() {
@@ -66,7 +71,7 @@ HRESULT CEngine::Initialise(const char* pszFolder, EngineCallback callback) {
         std::string strStamp = BasesFolderStamp(strFolder);
         std::shared_ptr<const CBases> bases = LoadBasesFolder(strFolder);
         m_watcher.Stop();
-        if (!m_pool.IsRunning()) m_pool.Start(kWorkerThreads);
+        if (!m_pool.IsRunning()) m_pool.Start(WorkerCount());
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_callback = callback;

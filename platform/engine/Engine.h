@@ -26,8 +26,6 @@
 // filled before it.
 class CEngine {
 public:
-    static constexpr size_t kWorkerThreads = 4;
-
     CEngine() = default;
     CEngine(const CEngine&) = delete;
     CEngine& operator=(const CEngine&) = delete;

@@ -1,6 +1,9 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -158,4 +161,37 @@ TEST_F(EngineRequestTest, ManyConcurrentRequestsFromSeveralThreadsCompleteOnce) 
         }
     }
     EXPECT_EQ(std::set<DWORD>(handles.begin(), handles.end()).size(), handles.size());
+}
+
+// Each request holds its worker in the completion call: as many run at once as there are
+// processors, and one more waits for a worker.
+TEST_F(EngineRequestTest, OneWorkerAProcessor) {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    const size_t nProcessors = info.dwNumberOfProcessors;
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t nInside = 0;
+    bool bRelease = false;
+    std::vector<CProbe> probes(nProcessors + 1);
+    for (CProbe& probe : probes) {
+        probe.onComplete = [&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            ++nInside;
+            changed.notify_all();
+            changed.wait(lock, [&] { return bRelease; });
+        };
+        DWORD hRequest = 0;
+        ASSERT_EQ(m_engine.ScanMemory("x", 1, &probe, &hRequest, nullptr), S_OK);
+    }
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(20), [&] { return nInside >= nProcessors; });
+        EXPECT_EQ(nInside, nProcessors);
+        changed.wait_for(lock, std::chrono::milliseconds(300), [&] { return nInside > nProcessors; });
+        EXPECT_EQ(nInside, nProcessors) << "a request beyond the processors waits";
+        bRelease = true;
+        changed.notify_all();
+    }
+    for (CProbe& probe : probes) EXPECT_TRUE(probe.WaitComplete());
 }

@@ -149,6 +149,33 @@ TEST_F(EngineScanTest, FindsSignaturesAcrossPieceBorders) {
     }
 }
 
+// With thousands of signatures the matcher takes another path through its filter; a file's
+// 64 KB pieces must still join for it.
+TEST_F(EngineTest, FindsSignaturesAcrossPieceBordersAmongMany) {
+    std::mt19937 rng(11);
+    std::vector<CTestSignature> signatures;
+    for (int i = 0; i < 3000; ++i) {
+        std::string pattern(8 + i % 9, '\0');
+        for (char& c : pattern) c = static_cast<char>(rng());
+        signatures.push_back({1, "Many." + std::to_string(i), pattern});
+    }
+    std::string strBases = m_scratch.MakeFolder("Bases");
+    m_scratch.Write("Bases\\many.znb", BasesText(1, "2024-01-15", signatures));
+    m_scratch.Write("Bases\\test.znb", ReadTextFile(TestBasesPath()));
+    ASSERT_EQ(m_engine.Initialise(strBases), S_OK);
+    const std::string marker = Marker(3);
+    for (size_t border : {size_t(65536), size_t(131072)}) {
+        for (size_t split : {size_t(1), size_t(2), size_t(3), size_t(4), marker.size() - 1}) {
+            SCOPED_TRACE(testing::Message() << "border " << border << " split " << split);
+            std::string data = std::string(border - split, 'a') + marker + std::string(100, 'b');
+            EngineResultRecord result{};
+            CProbe probe;
+            ASSERT_EQ(m_engine.ScanFile(m_scratch.Write("object.bin", data), &probe, nullptr, &result), S_OK);
+            EXPECT_EQ(result.nKind, 3);
+        }
+    }
+}
+
 TEST_F(EngineScanTest, AFileThatCannotBeOpenedIsAccessDenied) {
     std::string locked = m_scratch.Write("locked.bin", Marker(1));
     HANDLE hLock = CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
