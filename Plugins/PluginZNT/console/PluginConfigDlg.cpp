@@ -45,6 +45,8 @@ BOOL CPluginConfigDlg::OnInitDialog() {
 
     m_pageInfo.SetOwnerDialog(this);
     m_pageSettings.SetOwnerDialog(this);
+    m_pageQuickScan.SetOwnerDialog(this);
+    m_pageProgress.SetOwnerDialog(this);
     for (CVirusListPage& page : m_pageVirusLists) page.SetOwnerDialog(this);
     m_pageLogging.SetOwnerDialog(this);
 
@@ -53,6 +55,7 @@ BOOL CPluginConfigDlg::OnInitDialog() {
 
     HTREEITEM hInfo = m_sheet.AddPage(&m_pageInfo);
     m_sheet.AddPage(&m_pageSettings);
+    m_sheet.AddPage(&m_pageQuickScan);
     if (theApp.m_bSessionLoggingCapable) m_sheet.AddPage(&m_pageLogging);
 
     if (!theApp.m_virusLists[0].empty())
@@ -71,6 +74,8 @@ bool CPluginConfigDlg::ApplyOrShow(CPluginPage& page) {
 bool CPluginConfigDlg::ApplyAll() {
     ApplyOrShow(m_pageInfo);
     ApplyOrShow(m_pageSettings);
+    ApplyOrShow(m_pageQuickScan);
+    ApplyOrShow(m_pageProgress);
     // Only the host's session logging makes the Logging page part of the dialog.
     if (theApp.m_bSessionLoggingCapable) ApplyOrShow(m_pageLogging);
     return true;
@@ -88,6 +93,15 @@ void CPluginConfigDlg::OnCancelButton() {
     EndDialog(IDCANCEL);
 }
 
+void CPluginConfigDlg::ShowProgressPage(bool bShow) {
+    if (!bShow)
+        m_sheet.RemovePage(&m_pageProgress);
+    else if (m_sheet.GetPageIndex(&m_pageProgress) < 0)
+        m_sheet.AddPage(&m_pageQuickScan, &m_pageProgress, true);
+    else
+        m_sheet.SetActivePage(&m_pageProgress);
+}
+
 DWORD CPluginConfigDlg::HelpContextOf(const CTabPage* pPage) const {
     const struct {
         const CTabPage* pPage;
@@ -95,6 +109,8 @@ DWORD CPluginConfigDlg::HelpContextOf(const CTabPage* pPage) const {
     } contexts[] = {
         {&m_pageInfo, 6020},
         {&m_pageSettings, 6030},
+        {&m_pageQuickScan, 6050},
+        {&m_pageProgress, 6050},
         {&m_pageLogging, 6070},
     };
     for (const auto& entry : contexts)
