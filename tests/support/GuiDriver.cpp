@@ -118,12 +118,7 @@ HWND FocusOf(HWND hWnd) {
 }
 
 void FocusControl(HWND hControl) {
-    // The nearest dialog above the control: a control may stand in a plain window of it.
-    HWND hDialog = ::GetParent(hControl);
-    char className[16] = "";
-    while (hDialog && ::GetClassNameA(hDialog, className, sizeof className) && std::string(className) != "#32770")
-        hDialog = ::GetParent(hDialog);
-    ::SendMessageA(hDialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hControl), TRUE);
+    ::SendMessageA(::GetParent(hControl), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hControl), TRUE);
 }
 
 void KeyDown(WORD vk) { SendKey(vk, false); }

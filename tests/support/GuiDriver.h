@@ -36,8 +36,7 @@ bool CallAnsweringMessageBox(const char* pszCaption, const std::function<bool()>
 
 // The window with the keyboard focus in the thread that owns hWnd.
 HWND FocusOf(HWND hWnd);
-// Sends WM_NEXTDLGCTL to the nearest dialog above the control: the focus moves on the
-// dialog's thread.
+// Sends WM_NEXTDLGCTL to the control's dialog: the focus moves on the dialog's thread.
 void FocusControl(HWND hControl);
 
 // Real key strokes: each key of `hold` goes down, then `tap` goes down and up; the held

@@ -21,8 +21,9 @@ protected:
     }
 };
 
-void PressKey(HWND hFocus, WORD vk) {
-    gui::FocusControl(hFocus);
+// The navigator stands in the sheet, a plain window: its dialog is the one to focus it.
+void PressKey(HWND hDialog, HWND hFocus, WORD vk) {
+    ::SendMessageA(hDialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hFocus), TRUE);
     ASSERT_TRUE(gui::WaitUntil([&] { return gui::FocusOf(hFocus) == hFocus; }));
     gui::PressKeys(
         {}, vk, [] { return false; }, 100);
@@ -38,15 +39,16 @@ TEST_F(ConfigDialogCloseTest, EachPathEndsWithItsCodeAndAppliesOnlyWhenConfirmed
     };
     const Path paths[] = {
         {"OK button", [](HWND hDialog, HWND) { Click(hDialog, IDC_CONFIG_OK); }, DSA_OK, true},
-        {"Enter on the navigator", [](HWND hDialog, HWND) { PressKey(Navigator(hDialog), VK_RETURN); }, DSA_OK, true},
-        {"Enter inside a page",
-         [](HWND, HWND hLogging) { PressKey(::GetDlgItem(hLogging, IDC_LOG_REQUEST_BLOCKED), VK_RETURN); }, DSA_OK,
+        {"Enter on the navigator", [](HWND hDialog, HWND) { PressKey(hDialog, Navigator(hDialog), VK_RETURN); }, DSA_OK,
          true},
+        {"Enter inside a page",
+         [](HWND, HWND hLogging) { PressKey(hLogging, ::GetDlgItem(hLogging, IDC_LOG_REQUEST_BLOCKED), VK_RETURN); },
+         DSA_OK, true},
         {"Cancel button", [](HWND hDialog, HWND) { Click(hDialog, IDC_CONFIG_CANCEL); }, DSA_ERROR_CANCELLED, false},
-        {"Escape on the navigator", [](HWND hDialog, HWND) { PressKey(Navigator(hDialog), VK_ESCAPE); },
+        {"Escape on the navigator", [](HWND hDialog, HWND) { PressKey(hDialog, Navigator(hDialog), VK_ESCAPE); },
          DSA_ERROR_CANCELLED, false},
         {"Escape inside a page",
-         [](HWND, HWND hLogging) { PressKey(::GetDlgItem(hLogging, IDC_LOG_REQUEST_BLOCKED), VK_ESCAPE); },
+         [](HWND, HWND hLogging) { PressKey(hLogging, ::GetDlgItem(hLogging, IDC_LOG_REQUEST_BLOCKED), VK_ESCAPE); },
          DSA_ERROR_CANCELLED, false},
         {"close box", [](HWND hDialog, HWND) { ::PostMessageA(hDialog, WM_SYSCOMMAND, SC_CLOSE, 0); },
          DSA_ERROR_CANCELLED, false},

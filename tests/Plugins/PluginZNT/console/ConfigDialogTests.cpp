@@ -18,6 +18,10 @@ protected:
         ConfigTest::SetUp();
         BecomeConsole(true);
     }
+    void TearDown() override {
+        for (auto& list : theApp.m_virusLists) list.clear();
+        ConfigTest::TearDown();
+    }
 };
 }  // namespace
 

@@ -1,7 +1,7 @@
 // console_screenshots FOLDER: the test sheet dialog with each of its pages active, one
 // PNG file per page (sheet-1-General.png, ...), then the configuration dialog of the
-// console with each of its pages (config-1-Info.png, ...) and the advanced response dialog
-// (advanced-response.png). Exit status 0 when every file was written.
+// console with each of its pages (config-1-Info.png, ...), a virus-list page
+// (config-virus-list.png) and the advanced response dialog (advanced-response.png). Exit status 0 when every file was written.
 #include <windows.h>
 
 #include <cstdio>
@@ -69,6 +69,15 @@ int PhotographConfigurationDialog(const char* pszFolder) {
         if (!Photograph(dialog.m_hWnd, pszFolder, name)) ++failures;
     }
     dialog.DestroyWindow();
+
+    // The virus-list pages are added only for names the plug-in itself never fills in.
+    theApp.m_virusLists[0] = {"EICAR-Test-File", "Zeta.B", "W32.Sample.A"};
+    CPluginConfigDlg withLists(nullptr);
+    if (!withLists.Create(IDD_CONFIG) || !withLists.m_sheet.SetActivePage(&withLists.m_pageVirusLists[0]) ||
+        !Photograph(withLists.m_hWnd, pszFolder, "config-virus-list"))
+        ++failures;
+    withLists.DestroyWindow();
+    theApp.m_virusLists[0].clear();
 
     CAdvancedResponseDlg advanced(nullptr);
     for (const CAdvancedResponseDlg::Row& row : CAdvancedResponseDlg::kRows)
