@@ -1,5 +1,7 @@
 #include "framework/DateTime.h"
 
+#include <oleauto.h>
+
 #include <cmath>
 #include <ctime>
 
@@ -98,4 +100,18 @@ CString COleDateTime::Format(const char* pszFormat) const {
     char buffer[256];
     size_t n = std::strftime(buffer, sizeof buffer, pszFormat, &tm);
     return CString(buffer, int(n));
+}
+
+CString COleDateTime::Format() const {
+    BSTR text = nullptr;
+    if (m_status != valid || FAILED(::VarBstrFromDate(m_dt, LOCALE_USER_DEFAULT, 0, &text))) return CString();
+    int length = int(::SysStringLen(text));
+    int size = ::WideCharToMultiByte(CP_ACP, 0, text, length, nullptr, 0, nullptr, nullptr);
+    CString result;
+    if (size > 0) {
+        ::WideCharToMultiByte(CP_ACP, 0, text, length, result.GetBuffer(size), size, nullptr, nullptr);
+        result.ReleaseBuffer(size);
+    }
+    ::SysFreeString(text);
+    return result;
 }

@@ -24,6 +24,9 @@ public:
 
     // The C library's strftime over the broken-down time; "" when the value is invalid.
     CString Format(const char* pszFormat) const;
+    // The system's date-to-text conversion (VarBstrFromDate) in the user's default locale,
+    // no flags; "" when the value is invalid or cannot be converted.
+    CString Format() const;
 
     double m_dt = 0.0;
     DateTimeStatus m_status = valid;

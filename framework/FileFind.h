@@ -27,7 +27,9 @@ public:
     CString GetFileName() const { return CString(m_found.cFileName); }
     // The pattern's folder as a full path, then the entry's name.
     CString GetFilePath() const { return m_strRoot + m_found.cFileName; }
-    BOOL IsDirectory() const { return (m_found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+    BOOL IsDirectory() const { return MatchesMask(FILE_ATTRIBUTE_DIRECTORY); }
+    // Any of the FILE_ATTRIBUTE_ bits of the mask set.
+    BOOL MatchesMask(DWORD dwMask) const { return (m_found.dwFileAttributes & dwMask) != 0; }
     // "." or "..".
     BOOL IsDots() const;
     ULONGLONG GetLength() const {

@@ -38,3 +38,16 @@ TEST(COleDateTime, RoundTripsThroughSystemTimeAndFormats) {
     EXPECT_EQ(5, back.wDayOfWeek);  // a Friday
     EXPECT_STREQ("2027-01-01 09:41:59 Fri", dt.Format("%Y-%m-%d %H:%M:%S %a"));
 }
+
+TEST(COleDateTime, SystemConversionGivesTheDateAndTimeOrNothingWhenInvalid) {
+    COleDateTime dt;
+    ASSERT_TRUE(dt.SetDateTime(2027, 1, 1, 9, 41, 59));
+    CString text = dt.Format();
+    EXPECT_NE(-1, text.Find("2027")) << text.GetString();
+    EXPECT_NE(-1, text.Find("41:59")) << text.GetString();
+    // Midnight: the conversion leaves the time out.
+    ASSERT_TRUE(dt.SetDate(2027, 1, 1));
+    EXPECT_EQ(-1, dt.Format().Find(':')) << dt.Format().GetString();
+    dt.m_status = COleDateTime::invalid;
+    EXPECT_STREQ("", dt.Format());
+}

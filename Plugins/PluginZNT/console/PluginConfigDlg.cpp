@@ -46,6 +46,8 @@ BOOL CPluginConfigDlg::OnInitDialog() {
     m_pageInfo.SetOwnerDialog(this);
     m_pageSettings.SetOwnerDialog(this);
     m_pageScanningRules.SetOwnerDialog(this);
+    m_pageQuickScan.SetOwnerDialog(this);
+    m_pageProgress.SetOwnerDialog(this);
     m_pageUserSetup.SetOwnerDialog(this);
     for (CVirusListPage& page : m_pageVirusLists) page.SetOwnerDialog(this);
     m_pageLogging.SetOwnerDialog(this);
@@ -57,6 +59,7 @@ BOOL CPluginConfigDlg::OnInitDialog() {
     m_sheet.AddPage(&m_pageSettings);
     m_sheet.AddPage(&m_pageScanningRules);
     m_sheet.AddPage(&m_pageUserSetup);
+    m_sheet.AddPage(&m_pageQuickScan);
     if (theApp.m_bSessionLoggingCapable) m_sheet.AddPage(&m_pageLogging);
 
     if (!theApp.m_virusLists[0].empty())
@@ -76,6 +79,8 @@ bool CPluginConfigDlg::ApplyAll() {
     ApplyOrShow(m_pageInfo);
     ApplyOrShow(m_pageSettings);
     ApplyOrShow(m_pageScanningRules);
+    ApplyOrShow(m_pageQuickScan);
+    ApplyOrShow(m_pageProgress);
     ApplyOrShow(m_pageUserSetup);
     // Only the host's session logging makes the Logging page part of the dialog.
     if (theApp.m_bSessionLoggingCapable) ApplyOrShow(m_pageLogging);
@@ -94,6 +99,15 @@ void CPluginConfigDlg::OnCancelButton() {
     EndDialog(IDCANCEL);
 }
 
+void CPluginConfigDlg::ShowProgressPage(bool bShow) {
+    if (!bShow)
+        m_sheet.RemovePage(&m_pageProgress);
+    else if (m_sheet.GetPageIndex(&m_pageProgress) < 0)
+        m_sheet.AddPage(&m_pageQuickScan, &m_pageProgress, true);
+    else
+        m_sheet.SetActivePage(&m_pageProgress);
+}
+
 DWORD CPluginConfigDlg::HelpContextOf(const CTabPage* pPage) const {
     const struct {
         const CTabPage* pPage;
@@ -102,6 +116,8 @@ DWORD CPluginConfigDlg::HelpContextOf(const CTabPage* pPage) const {
         {&m_pageInfo, 6020},
         {&m_pageSettings, 6030},
         {&m_pageScanningRules, 6010},
+        {&m_pageQuickScan, 6050},
+        {&m_pageProgress, 6050},
         {&m_pageUserSetup, 6040},
         {&m_pageLogging, 6070},
     };

@@ -5,6 +5,8 @@
 
 #include "Plugins/PluginZNT/console/InfoPage.h"
 #include "Plugins/PluginZNT/console/LoggingPage.h"
+#include "Plugins/PluginZNT/console/QuickScanPage.h"
+#include "Plugins/PluginZNT/console/ScanProgressPage.h"
 #include "Plugins/PluginZNT/console/ScanningRulesPage.h"
 #include "Plugins/PluginZNT/console/SettingsPage.h"
 #include "Plugins/PluginZNT/console/TreeSheetDialog.h"
@@ -23,13 +25,18 @@ public:
     // Every page's Apply; a refusing page is activated. False only when the Updates page
     // refuses, which keeps the dialog open.
     bool ApplyAll();
+    // True: the Progress page goes under Quick scan, expanded, or is activated when it is
+    // there already. False: it leaves the navigator.
+    void ShowProgressPage(bool bShow);
 
-    // Members in construction order; the pages that are not built yet have no member.
+    // Members in construction order.
     CTreeSheet m_sheet;
     CImageList m_imageList;
     CInfoPage m_pageInfo;
     CSettingsPage m_pageSettings;
     CScanningRulesPage m_pageScanningRules;
+    CQuickScanPage m_pageQuickScan;
+    CScanProgressPage m_pageProgress;
     CUserSetupPage m_pageUserSetup;
     CVirusListPage m_pageVirusLists[8];
     CLoggingPage m_pageLogging;
@@ -48,9 +55,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // Ends a quick scan that still runs and waits for its worker (the Progress page's
-    // EndScan); the console has no quick scan yet, so there is nothing to end.
-    void EndQuickScan() {}
+    // Ends a quick scan that still runs and waits for its worker, before the engine goes.
+    void EndQuickScan() { m_pageProgress.EndScan(); }
     // The Help button's context for the page; 0 for a page without help.
     DWORD HelpContextOf(const CTabPage* pPage) const;
     bool ApplyOrShow(CPluginPage& page);

@@ -26,7 +26,9 @@ const char kObjectName[] = "probe-object";
 
 std::mutex g_mutex;
 std::map<std::string, ProbeCall> g_calls;
+std::map<std::string, std::vector<ProbeCall>> g_callLog;
 std::map<std::string, HRESULT> g_returns;
+int g_nCalls = 0;
 DWORD g_dwVersion = 0;
 DWORD g_dwBuild = 0;
 BYTE g_bases[28] = {};
@@ -34,6 +36,9 @@ ProbeScan g_scan = {};
 Callback g_callback = nullptr;
 std::vector<int> g_eventResults;
 std::atomic<int> g_nRunning{0};
+// A scan given both pointers runs on its caller's thread; zntef32 ends its delay early.
+HANDLE g_hCancel = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+std::atomic<bool> g_bCallerScanPending{false};
 
 template <class T>
 T* Ptr(DWORD dwValue) {
@@ -67,6 +72,30 @@ DWORD WINAPI AsyncScanThread(void* pParameter) {
     return 0;
 }
 
+// The handle first, then the delay (which a cancel ends), then the record and the events; a
+// cancelled scan completes as kind 7 without a name, as the engine's do.
+HRESULT CallerThreadScan(ProbeScan scan, void* pContext, DWORD* pRequest, ResultRecord* pResult) {
+    ::ResetEvent(g_hCancel);
+    g_bCallerScanPending = true;
+    *pRequest = kProbeRequestHandle;
+    bool cancelled = ::WaitForSingleObject(g_hCancel, scan.dwDelayMs) == WAIT_OBJECT_0;
+    g_bCallerScanPending = false;
+    if (cancelled) {
+        scan = ProbeScan{};
+        scan.bFillResult = TRUE;
+        scan.nKind = 7;
+        scan.nEvents = 1;
+        scan.events[0].dwType = 32;
+        scan.events[0].dwCode = 7;
+    }
+    if (scan.bFillResult) {
+        pResult->nKind = scan.nKind;
+        std::memcpy(pResult->szName, scan.szName, sizeof pResult->szName);
+    }
+    Fire(scan, pContext);
+    return scan.hr;
+}
+
 HRESULT Scan(HRESULT hr, DWORD dwContext, DWORD dwRequest, DWORD dwResult) {
     ProbeScan scan;
     {
@@ -76,11 +105,14 @@ HRESULT Scan(HRESULT hr, DWORD dwContext, DWORD dwRequest, DWORD dwResult) {
         g_eventResults.clear();
     }
     if (hr < 0) return hr;
-    if (ResultRecord* pResult = Ptr<ResultRecord>(dwResult); pResult && scan.bFillResult) {
+    ResultRecord* pResult = Ptr<ResultRecord>(dwResult);
+    DWORD* pRequest = Ptr<DWORD>(dwRequest);
+    if (pRequest && pResult) return CallerThreadScan(scan, Ptr<void>(dwContext), pRequest, pResult);
+    if (pResult && scan.bFillResult) {
         pResult->nKind = scan.nKind;
         std::memcpy(pResult->szName, scan.szName, sizeof pResult->szName);
     }
-    if (DWORD* pRequest = Ptr<DWORD>(dwRequest)) {
+    if (pRequest) {
         *pRequest = kProbeRequestHandle;
         ++g_nRunning;
         HANDLE hThread = ::CreateThread(nullptr, 0, AsyncScanThread, new AsyncScan{scan, Ptr<void>(dwContext)}, 0,
@@ -100,11 +132,13 @@ HRESULT Dispatch(const char* pszName, std::initializer_list<DWORD> args) {
         std::lock_guard<std::mutex> lock(g_mutex);
         ProbeCall& call = g_calls[name];
         ++call.nCount;
+        call.nOrder = ++g_nCalls;
         std::memset(call.args, 0, sizeof call.args);
         if (args.size()) std::memcpy(call.args, a, args.size() * sizeof(DWORD));
         call.szText[0] = 0;
         const char* text = name == "zntef05" ? Ptr<const char>(a[0]) : name == "zntef53" ? Ptr<const char>(a[1]) : nullptr;
         if (text) lstrcpynA(call.szText, text, sizeof call.szText);
+        g_callLog[name].push_back(call);
         if (g_returns.count(name)) hr = g_returns[name];
         if (name == "zntef53") g_callback = reinterpret_cast<Callback>(static_cast<UINT_PTR>(a[6]));
         if (hr >= 0 && name == "zntef11") {
@@ -113,6 +147,7 @@ HRESULT Dispatch(const char* pszName, std::initializer_list<DWORD> args) {
         }
         if (hr >= 0 && name == "zntef14") std::memcpy(Ptr<BYTE>(a[0]), g_bases, sizeof g_bases);
     }
+    if (name == "zntef32" && a[0] == kProbeRequestHandle && g_bCallerScanPending) ::SetEvent(g_hCancel);
     if (name == "zntef05") return Scan(hr, a[5], a[6], a[7]);
     if (name == "zntef07") return Scan(hr, a[6], a[7], a[8]);
     return hr;
@@ -126,6 +161,8 @@ __declspec(dllexport) void __cdecl ProbeReset() {
     WaitForScans();
     std::lock_guard<std::mutex> lock(g_mutex);
     g_calls.clear();
+    g_callLog.clear();
+    g_nCalls = 0;
     g_returns.clear();
     g_dwVersion = g_dwBuild = 0;
     std::memset(g_bases, 0, sizeof g_bases);
@@ -147,6 +184,14 @@ __declspec(dllexport) BOOL __cdecl ProbeLastCall(const char* pszEntry, ProbeCall
     }
     *pCall = it->second;
     return TRUE;
+}
+
+__declspec(dllexport) int __cdecl ProbeCallLog(const char* pszEntry, ProbeCall* pCalls, int nMax) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const std::vector<ProbeCall>& calls = g_callLog[pszEntry];
+    int n = 0;
+    for (; n < nMax && size_t(n) < calls.size(); ++n) pCalls[n] = calls[n];
+    return n;
 }
 
 __declspec(dllexport) void __cdecl ProbeSetVersion(DWORD dwVersion, DWORD dwBuild) {

@@ -1,0 +1,77 @@
+// quickscan_screenshot FOLDER: the configuration dialog after a quick scan of a folder with
+// findings (the stand-in engine with the test bases), as FOLDER\quick-scan-completed.png.
+// Exit status 0 when the scan ended and the picture was written.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "Plugins/PluginZNT/PluginZNT.h"
+#include "Plugins/PluginZNT/console/PluginConfigDlg.h"
+#include "Plugins/PluginZNT/res/resource.h"
+#include "WindowCapture.h"
+#include "tests/platform/engine/TestFiles.h"
+#include "tests/support/TestPaths.h"
+
+namespace {
+
+// Runs the dialog's messages until the condition holds or the time is up.
+bool PumpUntil(DWORD ms, bool (*condition)(CPluginConfigDlg&), CPluginConfigDlg& dialog) {
+    DWORD start = ::GetTickCount();
+    MSG msg;
+    while (::GetTickCount() - start < ms) {
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+        if (condition && condition(dialog)) return true;
+        ::Sleep(10);
+    }
+    return !condition;
+}
+
+bool Completed(CPluginConfigDlg& dialog) {
+    char title[64] = "";
+    ::GetWindowTextA(dialog.m_pageProgress.m_hWnd, title, sizeof title);
+    return std::string(title) == "Completed" && !dialog.m_pageProgress.m_pWorker;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: quickscan_screenshot FOLDER\n");
+        return 2;
+    }
+    theApp.m_config.m_bConsole = 1;
+    theApp.m_config.m_strEngineFolder = TestFolder("bin");
+    theApp.m_config.m_strBasesFolder = TestFolder("bin") + "Bases\\";
+    theApp.m_bBasesFolderKnown = 1;
+    CScratchFolder scratch;
+    scratch.Write("invoice.exe", "MZ " + Marker(1) + " payload");
+    scratch.Write("letter.doc", "Dear reader");
+    scratch.Write("setup.zip", Marker(10));
+    scratch.Write("tool.exe", Marker(3));
+    scratch.MakeFolder("photos");
+    scratch.Write("photos\\holiday.jpg", "jpeg data");
+    scratch.Write("photos\\cleaned.scr", Marker(2));
+
+    CPluginConfigDlg dialog;
+    if (!dialog.Create(IDD_CONFIG)) {
+        std::fprintf(stderr, "quickscan_screenshot: the dialog cannot be created\n");
+        return 1;
+    }
+    ::SetWindowPos(dialog.m_hWnd, nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dialog.ShowWindow(SW_SHOW);
+    dialog.m_sheet.SetActivePage(&dialog.m_pageQuickScan);
+    ::SetDlgItemTextA(dialog.m_pageQuickScan.m_hWnd, IDC_QUICK_FOLDER, scratch.Path().c_str());
+    ::PostMessageA(dialog.m_pageQuickScan.GetDlgItem(IDC_QUICK_SCAN_FOLDER), BM_CLICK, 0, 0);
+    bool completed = PumpUntil(20000, Completed, dialog);
+    PumpUntil(300, nullptr, dialog);
+    std::string path = std::string(argv[1]) + "\\quick-scan-completed.png";
+    HRESULT hr = completed ? SaveWindowPng(dialog.m_hWnd, path.c_str()) : E_FAIL;
+    std::printf("%s: 0x%08lX\n", path.c_str(), static_cast<unsigned long>(hr));
+    dialog.DestroyWindow();
+    theApp.UnloadEngine();
+    return SUCCEEDED(hr) ? 0 : 1;
+}
