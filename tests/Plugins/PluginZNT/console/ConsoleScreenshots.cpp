@@ -1,10 +1,15 @@
 // console_screenshots FOLDER: the test sheet dialog with each of its pages active, one
-// PNG file per page (sheet-1-General.png, ...). Exit status 0 when every file was written.
+// PNG file per page (sheet-1-General.png, ...), then the dialog with the Custom responses
+// and Updates pages (pages-2-Custom-responses.png, ...). Exit status 0 when every file was
+// written.
 #include <windows.h>
 
 #include <cstdio>
 
+#include "Plugins/PluginZNT/PluginZNT.h"
+#include "ResponsePagesDialog.h"
 #include "TestSheetDialog.h"
+#include "Plugins/PluginZNT/res/resource.h"
 #include "WindowCapture.h"
 
 namespace {
@@ -20,6 +25,31 @@ void PumpFor(DWORD ms) {
         ::Sleep(10);
     }
 }
+
+// Shows the dialog and saves it with each of its pages active as FOLDER\PREFIX-N-PAGE.png;
+// the number of pictures that could not be saved.
+int CaptureEachPage(CTreeSheetDialog& dialog, UINT nTemplate, const char* pszFolder, const char* pszPrefix) {
+    if (!dialog.Create(nTemplate)) {
+        std::fprintf(stderr, "console_screenshots: the %s dialog cannot be created\n", pszPrefix);
+        return 1;
+    }
+    ::SetWindowPos(dialog.m_hWnd, nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dialog.ShowWindow(SW_SHOW);
+    CTreeSheet& sheet = *dialog.GetPageHost();
+    int failures = 0;
+    for (int i = 0; i < static_cast<int>(sheet.m_pages.size()); ++i) {
+        sheet.SetActivePage(i);
+        PumpFor(300);
+        CString path;
+        path.Format("%s\\%s-%d-%s.png", pszFolder, pszPrefix, i + 1, sheet.GetPage(i)->m_strCaption.GetString());
+        path.Replace(' ', '-');
+        HRESULT hr = SaveWindowPng(dialog.m_hWnd, path);
+        std::printf("%s: 0x%08lX\n", path.GetString(), static_cast<unsigned long>(hr));
+        if (FAILED(hr)) ++failures;
+    }
+    dialog.DestroyWindow();
+    return failures;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -27,23 +57,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: console_screenshots FOLDER\n");
         return 2;
     }
-    CTestSheetDialog dialog;
-    if (!dialog.Create(IDD_TEST_SHEET)) {
-        std::fprintf(stderr, "console_screenshots: the dialog cannot be created\n");
-        return 1;
-    }
-    ::SetWindowPos(dialog.m_hWnd, nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    dialog.ShowWindow(SW_SHOW);
     int failures = 0;
-    for (int i = 0; i < static_cast<int>(dialog.m_sheet.m_pages.size()); ++i) {
-        dialog.m_sheet.SetActivePage(i);
-        PumpFor(300);
-        CString path;
-        path.Format("%s\\sheet-%d-%s.png", argv[1], i + 1, dialog.m_sheet.GetPage(i)->m_strCaption.GetString());
-        HRESULT hr = SaveWindowPng(dialog.m_hWnd, path);
-        std::printf("%s: 0x%08lX\n", path.GetString(), static_cast<unsigned long>(hr));
-        if (FAILED(hr)) ++failures;
+    {
+        CTestSheetDialog dialog;
+        failures += CaptureEachPage(dialog, IDD_TEST_SHEET, argv[1], "sheet");
     }
-    dialog.DestroyWindow();
+    theApp.LoadDefaultResponses();
+    {
+        CResponsePagesDialog dialog;
+        failures += CaptureEachPage(dialog, IDD_CONFIG, argv[1], "pages");
+    }
     return failures ? 1 : 0;
 }

@@ -91,7 +91,7 @@ TEST_F(CustomResponsesPage, SwitchingStoresIntoTheVariantShownAndOkHandsTheCopyB
 
         page::SetText(hPage, IDC_RESPONSE_BODY, "<HTML><body>Shown at OK</body></HTML>");
         ExpectStoredAreDefaults();  // nothing reaches the application before OK
-        page::Click(hDialog, IDOK);
+        page::Click(hDialog, IDC_CONFIG_OK);
         gui::WaitUntil([&] { return dialog.m_hWnd == nullptr; });
     });
     EXPECT_EQ(IDOK, result);
@@ -113,7 +113,7 @@ TEST_F(CustomResponsesPage, CancelLeavesTheTemplatesAsTheyWere) {
         page::Pick(hPage, IDC_RESPONSE_KIND, 3);
         Import(hPage, IDC_RESPONSE_IMPORT_BODY, 2, path);
         EXPECT_TRUE(gui::WaitUntil([&] { return page::Text(hPage, IDC_RESPONSE_BODY) == "imported everywhere"; }));
-        page::Click(hDialog, IDCANCEL);
+        page::Click(hDialog, IDC_CONFIG_CANCEL);
         gui::WaitUntil([&] { return dialog.m_hWnd == nullptr; });
     });
     EXPECT_EQ(IDCANCEL, result);
@@ -193,7 +193,7 @@ TEST_F(CustomResponsesPage, ImportedBodiesKeepTheTitleThatWasTyped) {
                 EXPECT_EQ("typed title", page::Text(hPage, IDC_RESPONSE_TITLE));
             }
             EXPECT_EQ("User Name", page::Text(hPage, IDC_RESPONSE_PLACEHOLDER));
-            page::Click(hDialog, IDOK);
+            page::Click(hDialog, IDC_CONFIG_OK);
             gui::WaitUntil([&] { return dialog.m_hWnd == nullptr; });
         });
         EXPECT_EQ(c.body, Stored(kInfected).m_body[c.format]);
@@ -217,7 +217,7 @@ TEST_F(CustomResponsesPage, ATextFileToAllCategoriesSetsEveryPlainBody) {
         page::Pick(hPage, IDC_RESPONSE_KIND, 4);
         Import(hPage, IDC_RESPONSE_IMPORT_BODY, 2, path);
         EXPECT_TRUE(gui::WaitUntil([&] { return page::Text(hPage, IDC_RESPONSE_BODY) == content; }));
-        page::Click(hDialog, IDOK);
+        page::Click(hDialog, IDC_CONFIG_OK);
         gui::WaitUntil([&] { return dialog.m_hWnd == nullptr; });
     });
     ASSERT_EQ(m_defaults.m_map.size(), theApp.m_config.m_responses.m_map.size());
@@ -241,7 +241,7 @@ TEST_F(CustomResponsesPage, ImportTitleTakesTheTitleTagsText) {
         Import(hPage, IDC_RESPONSE_IMPORT_TITLE, 0, path);
         EXPECT_TRUE(gui::WaitUntil([&] { return page::Text(hPage, IDC_RESPONSE_TITLE) == "Imported ##VIRUS##"; }));
         EXPECT_EQ("typed body", page::Text(hPage, IDC_RESPONSE_BODY));
-        page::Click(hDialog, IDOK);
+        page::Click(hDialog, IDC_CONFIG_OK);
         gui::WaitUntil([&] { return dialog.m_hWnd == nullptr; });
     });
     EXPECT_EQ("Imported ##VIRUS##", Stored(kInfected).m_title[1]);

@@ -4,7 +4,12 @@
 #include "Plugins/PluginZNT/res/resource.h"
 #include "framework/WinApp.h"
 
-CResponsePagesDialog::CResponsePagesDialog() : CTreeSheetDialog(IDD_TEST_SHEET) {
+BEGIN_MESSAGE_MAP(CResponsePagesDialog, CTreeSheetDialog)
+    ON_BN_CLICKED(IDC_CONFIG_OK, OnOK)
+    ON_BN_CLICKED(IDC_CONFIG_CANCEL, OnCancel)
+END_MESSAGE_MAP()
+
+CResponsePagesDialog::CResponsePagesDialog() : CTreeSheetDialog(IDD_CONFIG) {
     m_imageList.Create(16, 16, ILC_COLOR4 | ILC_MASK, 120, 120);
     HBITMAP hStrip = ::LoadBitmapA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDB_NAVIGATOR));
     m_imageList.Add(hStrip, RGB(0, 255, 0));
@@ -14,12 +19,12 @@ CResponsePagesDialog::CResponsePagesDialog() : CTreeSheetDialog(IDD_TEST_SHEET) 
 
 CResponsePagesDialog::~CResponsePagesDialog() { g_iconCache.m_pImageList = nullptr; }
 
-void CResponsePagesDialog::DoDataExchange(CDataExchange* pDX) { DDX_Control(pDX, IDC_SHEET, m_sheet); }
+void CResponsePagesDialog::DoDataExchange(CDataExchange* pDX) { DDX_Control(pDX, IDC_CONFIG_SHEET, m_sheet); }
 
 BOOL CResponsePagesDialog::OnInitDialog() {
     CTreeSheetDialog::OnInitDialog();
     m_sheet.SetImageList(&m_imageList);
-    m_sheet.m_nNavigatorWidth = 120;
+    m_sheet.m_nNavigatorWidth = 160;
     m_sheet.AddPage(&m_general);
     m_sheet.AddPage(&m_pageCustomResponses);
     m_sheet.AddPage(&m_pageUpdates);

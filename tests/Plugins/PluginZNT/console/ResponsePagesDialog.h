@@ -1,6 +1,6 @@
-// A sheet dialog of the tests' own with the Custom responses and Updates pages after a
-// first page, confirmed as the configuration dialog confirms: a refusal of Updates keeps
-// it open with Updates active.
+// A sheet dialog of the tests' own, on the configuration dialog's template, with the
+// Custom responses and Updates pages after a first page, confirmed as the configuration
+// dialog confirms: a refusal of Updates keeps it open with Updates active.
 #pragma once
 
 #include "Plugins/PluginZNT/console/CustomResponsesPage.h"
@@ -24,4 +24,6 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
+
+    DECLARE_MESSAGE_MAP()
 };

@@ -26,7 +26,7 @@ protected:
     // Updates active and the focus on the edit concerned.
     static void ExpectRefusal(CResponsePagesDialog& dialog, const char* text, int focusId) {
         HWND hPage = dialog.m_pageUpdates.m_hWnd;
-        page::Click(dialog.m_hWnd, IDOK);
+        page::Click(dialog.m_hWnd, IDC_CONFIG_OK);
         HWND hBox = page::WaitForOwned(hPage, "#32770");
         ASSERT_NE(nullptr, hBox) << text;
         EXPECT_EQ(text, page::BoxText(hBox));
@@ -39,7 +39,7 @@ protected:
         EXPECT_TRUE(::IsWindowVisible(dialog.m_hWnd));
     }
     static void ConfirmAndExpectClosed(CResponsePagesDialog& dialog) {
-        page::Click(dialog.m_hWnd, IDOK);
+        page::Click(dialog.m_hWnd, IDC_CONFIG_OK);
         EXPECT_TRUE(gui::WaitUntil([&] { return dialog.m_hWnd == nullptr; }));
     }
 };
