@@ -7,10 +7,7 @@
 #include <cstdarg>
 #include <string>
 
-// The host's log sink; its first virtual operation receives every finished line.
-struct IHostLogSink {
-    virtual int Write(int nKind, int nLevel, const char* pszLine, const char* pszSource) = 0;
-};
+#include "sdk/host/HostLogSink.h"
 
 // The host's sink, or null; the last registration wins for every line of the process.
 extern IHostLogSink* volatile g_pHostLogSink;

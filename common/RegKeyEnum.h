@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "common/UniqueHandle.h"
+#include "common/RegKey.h"
 
 // Usage: for (const char* p = e.Next(); p; p = e.Next()) { ... }. A returned name stays
 // valid until the next call of Next or the enumerator's end. Belongs to one thread.
@@ -22,8 +22,7 @@ public:
     const char* GetCurrent() const;
 
 private:
-    HKEY m_hKey;         // NULL when the key cannot be opened
-    CUniqueKey m_owner;  // m_hKey, unless it is the caller's root
+    CRegKey m_key;  // null when the key cannot be opened
     std::string m_strCurrent;
     int m_nIndex = 0;
 };

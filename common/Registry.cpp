@@ -1,6 +1,6 @@
 #include "common/Registry.h"
 
-#include "common/UniqueHandle.h"
+#include "common/RegKey.h"
 
 #include <new>
 #include <vector>
@@ -9,18 +9,6 @@ namespace {
 
 constexpr REGSAM kWriteAccess = KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE;
 constexpr DWORD kDeleteNameChars = 512;
-
-// A key from RegOpenOrCreateKey, closed at scope exit unless it is the caller's root.
-class CScopedKey {
-public:
-    CScopedKey(HKEY hRoot, const char* pszSubKey, BYTE bOpenOnly)
-        : m_hKey(RegOpenOrCreateKey(hRoot, pszSubKey, bOpenOnly)), m_owner(m_hKey == hRoot ? nullptr : m_hKey) {}
-    HKEY Get() const { return m_hKey; }
-
-private:
-    HKEY m_hKey;
-    CUniqueKey m_owner;
-};
 
 // The name of the subkey at nIndex; false at the end of the list or on any error.
 bool SubKeyName(HKEY hKey, DWORD nIndex, char (&szName)[kDeleteNameChars]) {
@@ -47,13 +35,13 @@ HKEY RegOpenOrCreateKey(HKEY hRoot, const char* pszSubKey, BYTE bOpenOnly) {
 }
 
 int RegKeyExists(HKEY hRoot, const char* pszSubKey) {
-    CScopedKey key(hRoot, pszSubKey, TRUE);
+    CRegKey key(hRoot, pszSubKey, TRUE);
     return key.Get() ? 1 : 0;
 }
 
 DWORD RegReadDWORD(HKEY hRoot, const char* pszSubKey, const char* pszValueName, DWORD dwDefault) {
     if (!RegKeyExists(hRoot, pszSubKey)) return dwDefault;
-    CScopedKey key(hRoot, pszSubKey, TRUE);
+    CRegKey key(hRoot, pszSubKey, TRUE);
     if (!key.Get()) return dwDefault;
     BYTE bytes[4] = {};  // a shorter value leaves the high bytes zero
     DWORD cb = sizeof(bytes);
@@ -63,7 +51,7 @@ DWORD RegReadDWORD(HKEY hRoot, const char* pszSubKey, const char* pszValueName, 
 
 CString RegReadString(HKEY hRoot, const char* pszSubKey, const char* pszValueName, const char* pszDefault) {
     if (!RegKeyExists(hRoot, pszSubKey)) return CString(pszDefault);
-    CScopedKey key(hRoot, pszSubKey, TRUE);
+    CRegKey key(hRoot, pszSubKey, TRUE);
     if (!key.Get()) return CString(pszDefault);
     DWORD cb = 0;
     if (RegQueryValueExA(key.Get(), pszValueName, nullptr, nullptr, nullptr, &cb) != ERROR_SUCCESS)
@@ -80,7 +68,7 @@ CString RegReadString(HKEY hRoot, const char* pszSubKey, const char* pszValueNam
 }
 
 int RegWriteDWORD(HKEY hRoot, const char* pszSubKey, const char* pszValueName, DWORD dwValue) {
-    CScopedKey key(hRoot, pszSubKey, FALSE);
+    CRegKey key(hRoot, pszSubKey, FALSE);
     if (!key.Get()) return 0;
     const BYTE bytes[4] = {BYTE(dwValue), BYTE(dwValue >> 8), BYTE(dwValue >> 16), BYTE(dwValue >> 24)};
     return RegSetValueExA(key.Get(), pszValueName, 0, REG_DWORD, bytes, sizeof(bytes)) == ERROR_SUCCESS ? 1 : 0;
@@ -92,7 +80,7 @@ int RegWriteString(HKEY hRoot, const char* pszSubKey, const char* pszValueName, 
         if (!hRoot || !pszSubKey) return 0;
         return RegDeleteKeyA(hRoot, pszSubKey) == ERROR_SUCCESS ? 1 : 0;
     }
-    CScopedKey key(hRoot, pszSubKey, FALSE);
+    CRegKey key(hRoot, pszSubKey, FALSE);
     if (!key.Get()) return 0;
     LONG rc = pszText ? RegSetValueExA(key.Get(), pszValueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(pszText),
                                        DWORD(lstrlenA(pszText) + 1))
@@ -103,7 +91,7 @@ int RegWriteString(HKEY hRoot, const char* pszSubKey, const char* pszValueName, 
 void RegDeleteKeyTree(HKEY hRoot, const char* pszSubKey) {
     HKEY hOpened = nullptr;
     if (RegOpenKeyExA(hRoot, pszSubKey, 0, kWriteAccess, &hOpened) != ERROR_SUCCESS) return;
-    CUniqueKey key(hOpened == hRoot ? nullptr : hOpened);
+    CRegKey key(hRoot, hOpened);
     // Each deleted child moves the next into its place; a child that stays where it was
     // could not be deleted and is stepped over, so the walk always ends.
     char szChild[kDeleteNameChars];

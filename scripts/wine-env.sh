@@ -1,12 +1,14 @@
-# Sourced: a private Wine prefix in the build tree and a persistent wineserver,
-# stopped on every exit path so that no process outlives the caller.
+# Sourced: a private Wine prefix in the build tree and a persistent wineserver. A server
+# started here is stopped on every exit path, so that no process outlives the caller; one
+# that was already running (another script's, e.g. a test run) is used and left alone.
 WINEPREFIX="$(cd "${BUILD_DIR:-build}" && pwd)/wineprefix"
 WINEDEBUG=-all
 WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 
+WINE_OWN_SERVER=0
 wine_stop() {
-    wineserver -k 2>/dev/null || true
+    [ "$WINE_OWN_SERVER" = 1 ] && { wineserver -k 2>/dev/null || true; }
     [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
 }
 trap wine_stop EXIT
@@ -45,7 +47,13 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot -i >/dev/null 2>&1 || true
     wineserver -w
 fi
-wineserver -p
+# Exit status 2: a server of this prefix runs already, and it is not ours to stop.
+if wineserver -p; then
+    WINE_OWN_SERVER=1
+else
+    rc=$?
+    [ "$rc" = 2 ] || { echo "wine: cannot start wineserver (status $rc)" >&2; exit "$rc"; }
+fi
 # No window manager runs here: Wine then manages the windows itself (frames and
 # captions drawn, no wait for a manager when a window is hidden).
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null || true

@@ -7,6 +7,7 @@
 #include "Plugins/PluginZNT/PluginZNTInterface.h"
 #include "common/Log.h"
 #include "common/LockWrappers.h"
+#include "sdk/host/PluginExports.h"
 
 #ifndef ZNT_COMPANY_NAME
 #define ZNT_COMPANY_NAME "Tendrix Software"
@@ -19,12 +20,8 @@ const char kDisplayName[] = "Zanthor AntiVirus 3.0.5 for Veltrane";
 const char kPluginInfoName[] = "Zanthor AV for Veltrane";
 const char kCompanyName[] = ZNT_COMPANY_NAME;
 const char kMakerWebAddress[] = ZNT_MAKER_WEB_ADDRESS;
-const char kPluginKey[] =
-    "Software\\Tendrix Software\\Veltrane\\Data Scanning Plugins\\Installed\\Zanthor AntiVirus for Veltrane";
-const char kHostSettingsKey[] = "Software\\Tendrix Software\\Veltrane\\Data Scanning Plugins\\Settings";
 
 namespace {
-const char kSourceFile[] = "PluginZNT";
 const char kInvalidVersionName[] = "Invalid Veltrane Engine Version";
 const char kLockName[] = "Zanthor Core";
 constexpr DWORD kPluginApiVersion = 2;
@@ -64,6 +61,9 @@ CPluginApp::~CPluginApp() {
     SetLogGates(LogGates());
 }
 
+// The help itself comes with its own change; until then no help is shown.
+HWND CPluginApp::ShowHelp(DWORD) { return nullptr; }
+
 void CPluginApp::LogTargetLine(int nLevel, BOOL bTrace, const char* pszText) noexcept {
     m_logTargetLabel.Line(nLevel, bTrace, pszText);
 }
@@ -100,7 +100,7 @@ bool CPluginApp::OnStartup(bool bService, bool bFirstStart) {
 }
 
 ZanthorDataScanningInterface* CPluginApp::InterfaceAdd() {
-    CAppLockSection section("InterfaceAdd", CAppLockSection::kLogTarget, kSourceFile, 832);
+    CAppLockSection section(kLockInterfaceAdd, CAppLockSection::kLogTarget);
     if (!section.Locked()) return nullptr;
     ZanthorDataScanningInterface* p = nullptr;
     try {
@@ -132,25 +132,24 @@ bool CPluginApp::InterfaceRemove(ZanthorDataScanningInterface* pInterface, bool 
     return true;
 }
 
-CAppLockSection::CAppLockSection(const char* pszPlace, const ZanthorDataScanningInterface* pLabel,
-                                 const char* pszFile, unsigned nLine)
-    : m_pszPlace(pszPlace), m_pLabel(pLabel), m_bTargetLabel(false) {
-    Enter(pszFile, nLine);
+CAppLockSection::CAppLockSection(const LockPlace& place, const ZanthorDataScanningInterface* pLabel)
+    : m_place(place), m_pLabel(pLabel), m_bTargetLabel(false) {
+    Enter();
 }
 
-CAppLockSection::CAppLockSection(const char* pszPlace, LogTargetLabel, const char* pszFile, unsigned nLine)
-    : m_pszPlace(pszPlace), m_pLabel(nullptr), m_bTargetLabel(true) {
-    Enter(pszFile, nLine);
+CAppLockSection::CAppLockSection(const LockPlace& place, LogTargetLabel)
+    : m_place(place), m_pLabel(nullptr), m_bTargetLabel(true) {
+    Enter();
 }
 
-void CAppLockSection::Enter(const char* pszFile, unsigned nLine) {
-    Trace("Obtaining", m_pszPlace);
-    SetLockLocation(pszFile, nLine);
+void CAppLockSection::Enter() {
+    Trace("Obtaining", m_place.pszName);
+    SetLockLocation(m_place.pszFile, m_place.nLine);
     m_bLocked = theApp.Lock();
 }
 
 CAppLockSection::~CAppLockSection() {
-    Trace("Releasing", m_pszPlace);
+    Trace("Releasing", m_place.pszName);
     if (m_pszFailureNote) Trace("Releasing", m_pszFailureNote);
     if (m_bLocked) theApp.Unlock();
 }

@@ -10,23 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "Plugins/PluginZNT/LockPlaces.h"
+#include "Plugins/PluginZNT/PluginNames.h"
 #include "Plugins/PluginZNT/settings/PluginConfig.h"
 #include "common/LockableWinApp.h"
 #include "common/LogLabel.h"
 #include "framework/DateTime.h"
+#include "sdk/host/HostRegistryKeys.h"
 
 class ZanthorDataScanningInterface;
 class CSettingsSnapshot;
-
-// The names the plug-in gives itself.
-extern const char kDisplayName[];     // "Zanthor AntiVirus 3.0.5 for Veltrane"
-extern const char kPluginInfoName[];  // "Zanthor AV for Veltrane"
-extern const char kCompanyName[];     // the maker, a build setting
-extern const char kMakerWebAddress[]; // the maker's web address, a build setting
-
-// Registry keys of the service settings, under HKEY_LOCAL_MACHINE.
-extern const char kPluginKey[];
-extern const char kHostSettingsKey[];
 
 typedef HWND(WINAPI* HtmlHelpFunc)(HWND, LPCSTR, UINT, DWORD_PTR);
 
@@ -55,6 +48,10 @@ public:
     void Refresh();
     bool UnloadEngine();
     bool Stop();
+
+    // Help: the plug-in's help file at the context; the help window, or null when no help
+    // could be shown.
+    HWND ShowHelp(DWORD dwContext);
 
     // Interface registry.
     ZanthorDataScanningInterface* InterfaceAdd();
@@ -116,9 +113,8 @@ class CAppLockSection {
 public:
     enum LogTargetLabel { kLogTarget };
 
-    CAppLockSection(const char* pszPlace, const ZanthorDataScanningInterface* pLabel, const char* pszFile,
-                    unsigned nLine);
-    CAppLockSection(const char* pszPlace, LogTargetLabel, const char* pszFile, unsigned nLine);
+    CAppLockSection(const LockPlace& place, const ZanthorDataScanningInterface* pLabel);
+    CAppLockSection(const LockPlace& place, LogTargetLabel);
     ~CAppLockSection();
     CAppLockSection(const CAppLockSection&) = delete;
     CAppLockSection& operator=(const CAppLockSection&) = delete;
@@ -128,11 +124,11 @@ public:
     void SetFailureNote(const char* pszPlace) { m_pszFailureNote = pszPlace; }
 
 private:
-    void Enter(const char* pszFile, unsigned nLine);
+    void Enter();
     // "Obtaining lock in " or "Releasing lock in " with the place, while Debug is on.
     void Trace(const char* pszVerb, const char* pszPlace) const noexcept;
 
-    const char* m_pszPlace;
+    const LockPlace& m_place;
     const ZanthorDataScanningInterface* m_pLabel;
     bool m_bTargetLabel;
     bool m_bLocked = false;

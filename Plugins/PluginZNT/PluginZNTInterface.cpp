@@ -18,8 +18,6 @@
 
 namespace {
 
-const char kSourceFile[] = "PluginZNTInterface";
-
 bool EqualsNoCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -69,7 +67,7 @@ ZanthorDataScanningInterface::~ZanthorDataScanningInterface() {
     if (theApp.m_bLogDebug) LogLine(m_dwClientAddress, &m_strUser, LOG_TRACE, TRUE, "Obtaining lock in destructor");
     // The object must leave the registry before its memory goes, or the log target
     // would dangle: keep waiting for the lock rather than skip the removal.
-    SetLockLocation(kSourceFile, 176);
+    SetLockLocation(kLockInterfaceRemoval.pszFile, kLockInterfaceRemoval.nLine);
     while (!theApp.Lock()) ::Sleep(10);
     theApp.InterfaceRemove(this, true);
     if (theApp.m_bLogDebug) LogLine(m_dwClientAddress, &m_strUser, LOG_TRACE, TRUE, "Releasing lock in destructor");
@@ -98,7 +96,7 @@ DWORD ZanthorDataScanningInterface::ClearResult(DWORD) {
 
 DWORD ZanthorDataScanningInterface::CheckStatus(int nKind) {
     if (nKind == 3) return m_nLastResult = DSA_OK;
-    SetLockLocation(kSourceFile, 636);
+    SetLockLocation(kLockCheckStatus.pszFile, kLockCheckStatus.nLine);
     CLockGuard guard(&theApp);
     DWORD result = DSA_ERROR_NOT_READY;
     if (!guard.m_bLockFailed && m_config.m_nEngineState == ENGINE_READY) result = DSA_OK;
@@ -192,7 +190,7 @@ DWORD ZanthorDataScanningInterface::SetSource(const char* pszSource, const char*
     DWORD result = DSA_OK;
     bool bStored = false;  // the copies have moved into the object
     {
-        CAppLockSection section("source setup", this, kSourceFile, 449);
+        CAppLockSection section(kLockSourceSetup, this);
         if (!section.Locked()) {
             // Without the lock nothing shared may be read: the stream cannot be checked,
             // and a stream that cannot be checked is rejected, never passed.
@@ -254,7 +252,7 @@ void ZanthorDataScanningInterface::ForgetLastScan() {
 bool ZanthorDataScanningInterface::IsUserSelected() { return CheckUser() == USER_SELECTED; }
 
 ZanthorDataScanningInterface::UserCheck ZanthorDataScanningInterface::CheckUser() {
-    CAppLockSection section("user checking", this, kSourceFile, 339);
+    CAppLockSection section(kLockUserCheck, this);
     if (!section.Locked()) return USER_CHECK_FAILED;
     try {
         if (theApp.m_config.m_bApplyToAllUsers) return USER_SELECTED;

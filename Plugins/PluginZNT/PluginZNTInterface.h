@@ -5,9 +5,10 @@
 
 #include <string>
 
-#include "Plugins/PluginZNT/DataScanningInterface.h"
 #include "Plugins/PluginZNT/engine/ScanJob.h"
+#include "Plugins/PluginZNT/settings/PluginConfig.h"
 #include "framework/String.h"
+#include "sdk/host/DataScanningInterface.h"
 
 // final: objects are deleted through this type, whose destructor the host never calls.
 class ZanthorDataScanningInterface final : public IDataScanningInterface {
@@ -74,25 +75,6 @@ private:
     bool GrowData(DWORD cbNeeded);
     DWORD m_cbCapacity = 0;  // bytes allocated at m_pData; grows geometrically
 };
-
-// The host's jobs of Perform.
-enum PerformMethod {
-    DSA_PERFORM_VERIFY = 1,
-    DSA_PERFORM_UPDATE = 6,
-    DSA_PERFORM_GET_STATUS = 8,
-    DSA_PERFORM_GET_USER_FILTER = 32,
-};
-
-#pragma pack(push, 1)
-// The host's parameter record of DSA_PERFORM_VERIFY, 16 bytes.
-struct VerifyRequest {
-    INT32 nSubMethod;  // 0 the collected data, 1 a file
-    DWORD dwUnused1;
-    DWORD dwUnused2;
-    const char* pszPath;  // sub-method 1
-};
-#pragma pack(pop)
-static_assert(sizeof(VerifyRequest) == 16, "the host's 16-byte verify request");
 
 // Trace and event lines labelled with an interface's client address and user; without
 // one, address 0 and "<system>". Never throws.

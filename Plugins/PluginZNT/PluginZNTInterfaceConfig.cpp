@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Plugins/PluginZNT/PluginZNT.h"
+#include "Plugins/PluginZNT/console/PluginConfigDlg.h"
 #include "Plugins/PluginZNT/settings/SettingsSnapshot.h"
 #include "Plugins/PluginZNT/settings/UserList.h"
 #include "common/ConfigStream.h"
@@ -17,8 +18,6 @@
 // written by a service and read by a console only.
 
 namespace {
-
-const char kSourceFile[] = "PluginZNTInterface";
 
 // In blob order.
 BYTE CPluginConfig::* const kScanOptions[] = {
@@ -194,7 +193,7 @@ void ReadEngineReport(CConfigReader& r) {
 
 DWORD ZanthorDataScanningInterface::GetConfiguration(BYTE* pBuffer, DWORD* pcbLength) {
     try {
-        CAppLockSection section("configuration retrieval", this, kSourceFile, 1014);
+        CAppLockSection section(kLockConfigurationRetrieval, this);
         if (!section.Locked()) {
             // Nothing may be read without the lock: no blob, and a sizing pass says size 0.
             if (!pBuffer && pcbLength) *pcbLength = 0;
@@ -220,7 +219,7 @@ DWORD ZanthorDataScanningInterface::SetConfiguration(const BYTE* pData, DWORD cb
         if (!GuardedCopy(blob.data(), pData, cbLength)) return m_nLastResult = DSA_ERROR_EXCEPTION;
         std::unique_ptr<CSettingsSnapshot> saved;
         {
-            CAppLockSection section("configuration setup", this, kSourceFile, 853);
+            CAppLockSection section(kLockConfigurationSetup, this);
             // Without the lock the configuration is neither read nor changed.
             if (!section.Locked()) return m_nLastResult = DSA_ERROR_NOT_READY;
             CConfigReader reader(blob.data(), cbLength);
@@ -243,5 +242,13 @@ DWORD ZanthorDataScanningInterface::SetConfiguration(const BYTE* pData, DWORD cb
     }
 }
 
-// The configuration dialog comes with a later issue.
-DWORD ZanthorDataScanningInterface::ShowConfiguration(DWORD) { return DSA_ERROR_NOT_IMPLEMENTED; }
+// Modal on the caller's thread, without a parent and without the lock: the pages edit the
+// application object in place.
+DWORD ZanthorDataScanningInterface::ShowConfiguration(DWORD) {
+    try {
+        CPluginConfigDlg dialog(nullptr);
+        return dialog.DoModal() == IDOK ? DSA_OK : DSA_ERROR_CANCELLED;
+    } catch (...) {
+        return DSA_ERROR_EXCEPTION;
+    }
+}

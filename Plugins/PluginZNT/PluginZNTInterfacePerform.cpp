@@ -8,13 +8,9 @@
 #include "common/GuardedMemory.h"
 #include "common/LockWrappers.h"
 #include "common/Log.h"
+#include "sdk/host/PerformJobs.h"
 
 namespace {
-
-const char kSourceFile[] = "PluginZNTInterface";
-
-enum VerifySubMethod { VERIFY_COLLECTED = 0, VERIFY_FILE = 1, VERIFY_RESERVED = 2 };
-enum HostQuery { PERFORM_QUERY_ONE = 4, PERFORM_QUERY_ZERO = 5, PERFORM_NOTHING = 7 };
 
 // The host's parameters are read and written in guarded steps: memory that faults gives the
 // result of an exception, and the process goes on.
@@ -43,7 +39,7 @@ DWORD CopyStatus(char* pszBuffer, int nLength) {
     std::string status;
     bool bLocked;
     {
-        SetLockLocation(kSourceFile, 1660);
+        SetLockLocation(kLockStatusText.pszFile, kLockStatusText.nLine);
         CLockGuard guard(&theApp);
         bLocked = !guard.m_bLockFailed;
         if (bLocked) status = theApp.m_strStatus;

@@ -10,8 +10,6 @@
 
 namespace {
 
-const char kSourceFile[] = "PluginZNTInterface";
-
 // Scan flags of the engine calls.
 constexpr DWORD SCAN_FLAG_PACKED = 0x01;
 constexpr DWORD SCAN_FLAG_ARCHIVES = 0x02;
@@ -25,7 +23,7 @@ struct ScanRoute {
     const char* pszRoutine;    // "ScanMemory"
     const char* pszCall;       // "zntScanMemory"
     const char* pszEventBase;  // "ZntScanMemory"
-    unsigned nBarrierLine;
+    const LockPlace& barrier;  // of the asynchronous scan
     bool bFile;
     const char* pszPath;  // file scans only
 };
@@ -128,7 +126,7 @@ DWORD RunScan(ZanthorDataScanningInterface& o, const ScanRoute& route, CScanJob*
         if (bAsynchronous) {
             // A barrier: the scan waits until no other thread holds the lock, and runs without
             // it; when the wait runs out, the scan goes on all the same.
-            CAppLockSection barrier(route.pszRoutine, &o, kSourceFile, route.nBarrierLine);
+            CAppLockSection barrier(route.barrier, &o);
         } else if (theApp.m_bLogDebug) {
             LogSessionPrintf(&o, LOG_TRACE, TRUE, "Using synchronous scanning in %s", route.pszRoutine);
         }
@@ -274,11 +272,11 @@ DWORD ZanthorDataScanningInterface::Verify() {
 }
 
 DWORD ZanthorDataScanningInterface::ScanMemory(CScanJob* pJob) {
-    const ScanRoute route = {"ScanMemory", "zntScanMemory", "ZntScanMemory", 1206, false, nullptr};
+    const ScanRoute route = {"ScanMemory", "zntScanMemory", "ZntScanMemory", kLockScanMemoryBarrier, false, nullptr};
     return RunScan(*this, route, pJob);
 }
 
 DWORD ZanthorDataScanningInterface::ScanFile(const char* pszPath, CScanJob* pJob) {
-    const ScanRoute route = {"ScanFile", "zntScanFile", "ZntScanFile", 1321, true, pszPath};
+    const ScanRoute route = {"ScanFile", "zntScanFile", "ZntScanFile", kLockScanFileBarrier, true, pszPath};
     return RunScan(*this, route, pJob);
 }

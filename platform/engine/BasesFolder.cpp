@@ -12,19 +12,20 @@ namespace {
 
 constexpr char kExtension[] = ".znb";
 
-std::string JoinPath(const std::string& strFolder, const char* pszName) {
-    std::string path = strFolder;
-    if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
-    return path + pszName;
-}
-
 // The pattern "*.znb" also finds longer extensions through short names; check the real one.
 bool HasBasesExtension(const char* pszName) {
     size_t n = strlen(pszName), nExt = sizeof(kExtension) - 1;
     return n > nExt && lstrcmpiA(pszName + n - nExt, kExtension) == 0;
 }
 
-// The folder's bases files, in name order.
+}  // namespace
+
+std::string JoinPath(const std::string& strFolder, const std::string& strName) {
+    std::string path = strFolder;
+    if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+    return path + strName;
+}
+
 std::vector<WIN32_FIND_DATAA> ListBasesFiles(const std::string& strFolder) {
     std::vector<WIN32_FIND_DATAA> files;
     WIN32_FIND_DATAA fd;
@@ -40,28 +41,28 @@ std::vector<WIN32_FIND_DATAA> ListBasesFiles(const std::string& strFolder) {
     return files;
 }
 
-// The whole file, or nothing when it cannot be read or is larger than a bases file may be.
-std::optional<std::string> ReadSmallFile(const std::string& strPath) {
+DWORD ReadSmallFile(const std::string& strPath, size_t cbMax, std::string& strContent) {
     CUniqueFile file(CreateFileA(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file) return GetLastError();
     LARGE_INTEGER size;
-    if (!file || !GetFileSizeEx(file.Get(), &size) || size.QuadPart > static_cast<LONGLONG>(kMaxBasesFileBytes))
-        return std::nullopt;
+    if (!GetFileSizeEx(file.Get(), &size)) return GetLastError();
+    if (static_cast<ULONGLONG>(size.QuadPart) > cbMax) return ERROR_FILE_TOO_LARGE;
     std::string text(static_cast<size_t>(size.QuadPart), '\0');
     DWORD cbRead = 0;
-    if (!text.empty() && (!ReadFile(file.Get(), &text[0], static_cast<DWORD>(text.size()), &cbRead, nullptr) ||
-                          cbRead != text.size()))
-        return std::nullopt;
-    return text;
+    if (!text.empty() && !ReadFile(file.Get(), &text[0], static_cast<DWORD>(text.size()), &cbRead, nullptr))
+        return GetLastError();
+    if (cbRead != text.size()) return ERROR_READ_FAULT;  // the file shrank while it was read
+    strContent = std::move(text);
+    return ERROR_SUCCESS;
 }
-
-}  // namespace
 
 std::shared_ptr<const CBases> LoadBasesFolder(const std::string& strFolder) {
     std::vector<CBasesFile> valid;
     for (const WIN32_FIND_DATAA& fd : ListBasesFiles(strFolder)) {
-        std::optional<std::string> text = ReadSmallFile(JoinPath(strFolder, fd.cFileName));
-        std::optional<CBasesFile> file = text ? ParseBasesFile(*text) : std::nullopt;
+        std::string text;
+        if (ReadSmallFile(JoinPath(strFolder, fd.cFileName), kMaxBasesFileBytes, text) != ERROR_SUCCESS) continue;
+        std::optional<CBasesFile> file = ParseBasesFile(text);
         if (file) valid.push_back(std::move(*file));
     }
     return std::make_shared<const CBases>(std::move(valid));

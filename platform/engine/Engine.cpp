@@ -1,7 +1,9 @@
 #include "platform/engine/Engine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <utility>
 
 #include "platform/engine/BasesFolder.h"
@@ -50,6 +52,9 @@ void FillResult(EngineResultRecord& record, const CScanOutcome& outcome) {
     outcome.strName.copy(record.szName, sizeof(record.szName) - 1);
 }
 
+// One worker a processor: a scan keeps its processor busy from start to end.
+size_t WorkerCount() { return std::max(1u, std::thread::hardware_concurrency()); }
+
 }  // namespace
 
 CEngine& TheEngine() {
@@ -66,7 +71,7 @@ HRESULT CEngine::Initialise(const char* pszFolder, EngineCallback callback) {
         std::string strStamp = BasesFolderStamp(strFolder);
         std::shared_ptr<const CBases> bases = LoadBasesFolder(strFolder);
         m_watcher.Stop();
-        if (!m_pool.IsRunning()) m_pool.Start(kWorkerThreads);
+        if (!m_pool.IsRunning()) m_pool.Start(WorkerCount());
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_callback = callback;
@@ -207,11 +212,11 @@ void CEngine::Complete(CRequest& request, CScanOutcome outcome) {
     }
     const char* pszObject = request.bFile ? request.strPath.c_str() : "";
     if (request.pResult) FillResult(*request.pResult, outcome);
-    if (outcome.dwError != 0) Notify(request.callback, kCallbackError, outcome.dwError, pszObject, "", request.pContext);
+    if (outcome.dwError != 0) Notify(request.callback, CALLBACK_ERROR, outcome.dwError, pszObject, "", request.pContext);
     if (!outcome.strName.empty())
-        Notify(request.callback, kCallbackThreatName, static_cast<DWORD>(outcome.nKind), pszObject,
+        Notify(request.callback, CALLBACK_THREAT_NAME_ALT, static_cast<DWORD>(outcome.nKind), pszObject,
                outcome.strName.c_str(), request.pContext);
-    Notify(request.callback, kCallbackComplete, static_cast<DWORD>(outcome.nKind), pszObject, "", request.pContext);
+    Notify(request.callback, CALLBACK_COMPLETE, static_cast<DWORD>(outcome.nKind), pszObject, "", request.pContext);
     Release(request);
 }
 
@@ -252,5 +257,5 @@ void CEngine::CheckForNewerBases() {
         m_bases = bases;
         callback = m_callback;
     }
-    Notify(callback, kCallbackBasesChanged, 0, nullptr, nullptr, nullptr);
+    Notify(callback, CALLBACK_BASES_CHANGED, 0, nullptr, nullptr, nullptr);
 }

@@ -12,7 +12,7 @@
 
 #include "platform/engine/Bases.h"
 #include "platform/engine/BasesWatcher.h"
-#include "platform/engine/EngineApi.h"
+#include "sdk/engine/EngineApi.h"
 #include "platform/engine/Scanner.h"
 #include "platform/engine/WorkerPool.h"
 
@@ -26,8 +26,6 @@
 // filled before it.
 class CEngine {
 public:
-    static constexpr size_t kWorkerThreads = 4;
-
     CEngine() = default;
     CEngine(const CEngine&) = delete;
     CEngine& operator=(const CEngine&) = delete;

@@ -15,7 +15,7 @@ T* Ptr(DWORD dwValue) {
 
 // One tag type per export; an entry with a meaning specialises CEntry for its tag.
 #define ZNT_ENGINE_ENTRY(name, argc) struct name##Tag;
-#include "Plugins/PluginZNT/engine/EngineEntries.h"
+#include "sdk/engine/EngineEntries.h"
 
 template <class Tag>
 struct CEntry {
@@ -107,10 +107,10 @@ HRESULT Guarded(F f) {
 
 }  // namespace
 
-#include "Plugins/PluginZNT/engine/EngineEntryParams.h"
+#include "sdk/engine/EngineEntryParams.h"
 
 #define ZNT_ENGINE_ENTRY(name, argc)                                                    \
     extern "C" HRESULT WINAPI name(ZNT_PARAMS_##argc) {                                 \
         return Guarded([&] { return CEntry<name##Tag>::Call(ZNT_ARGS_##argc); });        \
     }
-#include "Plugins/PluginZNT/engine/EngineEntries.h"
+#include "sdk/engine/EngineEntries.h"

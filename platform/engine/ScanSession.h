@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/engine/Bases.h"
-#include "platform/engine/EngineApi.h"
+#include "sdk/engine/EngineApi.h"
 #include "platform/engine/Scanner.h"
 
 // Archives are as untrusted as any data: every scan stops at these, so that a bomb costs

@@ -4,7 +4,7 @@
 
 #include "common/UniqueHandle.h"
 #include "platform/engine/ArchiveScanner.h"
-#include "platform/engine/EngineApi.h"
+#include "sdk/engine/EngineApi.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <random>
 #include <thread>
 
-#include "Plugins/PluginZNT/HostCodes.h"
 #include "common/UniqueHandle.h"
+#include "sdk/host/HostCodes.h"
 #include "platform/host/CommandLine.h"
 #include "platform/host/HostCodeNames.h"
 #include "platform/host/ConfigCommand.h"
@@ -338,7 +338,7 @@ int RunBench(const std::vector<std::string>& args) {
 
     // Read by the plug-in at its first-run start only, so set before it and put back after it.
     std::optional<CScopedRegDword> scanMode;
-    if (bAsync) scanMode.emplace(kInstalledPluginKey, "ScanSynchronous", 0);
+    if (bAsync) scanMode.emplace(kPluginKey, "ScanSynchronous", 0);
     CHostSession session(nullptr);
     session.RequireReadyEngine();
     // The plug-in's own engine, scanned by the host directly: same library, same bases.

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "Plugins/PluginZNT/HostCodes.h"
+#include "sdk/host/HostCodes.h"
 #include "common/UniqueHandle.h"
 #include "platform/host/CommandLine.h"
 #include "platform/host/HostCodeNames.h"

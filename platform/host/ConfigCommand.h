@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Plugins/PluginZNT/DataScanningInterface.h"
+#include "sdk/host/DataScanningInterface.h"
 
 extern const char kConfigUsage[];
 

@@ -3,7 +3,7 @@
 
 #include <mutex>
 
-#include "common/Log.h"
+#include "sdk/host/HostLogSink.h"
 
 // Lines arrive from every scanning thread; each is printed whole, as "[level] line".
 class CConsoleLogSink : public IHostLogSink {

@@ -9,7 +9,7 @@ CDirectEngine::CDirectEngine(const std::string& strEngineFolder)
         throw CHostError("cannot load " + m_strPath + " (error " + std::to_string(::GetLastError()) + ")");
     FARPROC p = ::GetProcAddress(m_module.Get(), "zntef07");
     if (!p) throw CHostError(m_strPath + " does not export zntef07");
-    m_pfnScanMemory = reinterpret_cast<ScanMemoryFunc>(reinterpret_cast<void*>(p));
+    m_pfnScanMemory = reinterpret_cast<EngineScanMemoryFn>(reinterpret_cast<void*>(p));
 }
 
 HRESULT CDirectEngine::ScanMemory(const BYTE* pData, DWORD cbData, DWORD dwFlags, EngineResultRecord* pResult) {

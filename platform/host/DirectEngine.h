@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/UniqueHandle.h"
-#include "platform/engine/EngineApi.h"
+#include "sdk/engine/EngineApi.h"
 
 class CDirectEngine {
 public:
@@ -21,10 +21,7 @@ public:
     HRESULT ScanMemory(const BYTE* pData, DWORD cbData, DWORD dwFlags, EngineResultRecord* pResult);
 
 private:
-    typedef HRESULT(WINAPI* ScanMemoryFunc)(const BYTE*, DWORD, DWORD, DWORD, DWORD, DWORD, void*, DWORD*,
-                                            EngineResultRecord*);
-
     std::string m_strPath;
     CUniqueModule m_module;
-    ScanMemoryFunc m_pfnScanMemory = nullptr;
+    EngineScanMemoryFn m_pfnScanMemory = nullptr;
 };

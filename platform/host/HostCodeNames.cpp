@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "Plugins/PluginZNT/HostCodes.h"
+#include "sdk/host/HostCodes.h"
 
 namespace {
 

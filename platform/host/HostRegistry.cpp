@@ -3,10 +3,6 @@
 #include "common/UniqueHandle.h"
 #include "platform/host/HostError.h"
 
-const char kHostPluginSettingsKey[] = "Software\\Tendrix Software\\Veltrane\\Data Scanning Plugins\\Settings";
-const char kInstalledPluginKey[] =
-    "Software\\Tendrix Software\\Veltrane\\Data Scanning Plugins\\Installed\\Zanthor AntiVirus for Veltrane";
-
 namespace {
 
 CUniqueKey OpenOrCreate(const std::string& strKey) {
@@ -28,8 +24,8 @@ void WriteDword(HKEY hKey, const std::string& strKey, const char* pszValue, DWOR
 }  // namespace
 
 void AnnounceSessionLogging() {
-    CUniqueKey key = OpenOrCreate(kHostPluginSettingsKey);
-    WriteDword(key.Get(), kHostPluginSettingsKey, "SessionLoggingCapable", 1);
+    CUniqueKey key = OpenOrCreate(kHostSettingsKey);
+    WriteDword(key.Get(), kHostSettingsKey, kSessionLoggingCapableValue, 1);
 }
 
 CScopedRegDword::CScopedRegDword(const char* pszKey, const char* pszValue, DWORD dwValue)

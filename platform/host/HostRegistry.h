@@ -6,9 +6,7 @@
 
 #include <string>
 
-// Under HKEY_LOCAL_MACHINE: the host's settings key for its plug-ins, and the plug-in's key.
-extern const char kHostPluginSettingsKey[];
-extern const char kInstalledPluginKey[];
+#include "sdk/host/HostRegistryKeys.h"
 
 // Tells plug-ins that this host takes session log lines (SessionLoggingCapable = 1).
 // Throws CHostError when the value cannot be written.

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Plugins/PluginZNT/settings/HostUserRecords.h"
+#include "sdk/host/HostUserRecords.h"
 
 class CHostUserFile {
 public:

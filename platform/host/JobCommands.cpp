@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Plugins/PluginZNT/HostCodes.h"
+#include "sdk/host/HostCodes.h"
+#include "sdk/host/PerformJobs.h"
 #include "platform/host/CommandLine.h"
 #include "platform/host/HostCodeNames.h"
 #include "platform/host/HostCommands.h"
@@ -21,20 +22,6 @@ const char kStatusUsage[] = "";
 const char kScanFileUsage[] = "[--html] PATH";
 
 namespace {
-
-enum PerformMethod { kPerformVerify = 1, kPerformUpdate = 6, kPerformGetStatus = 8 };
-constexpr INT32 kVerifyFile = 1;  // the verify job's sub-method that scans a file by its path
-
-#pragma pack(push, 1)
-// The parameter record of the verify job, as the plug-in reads it.
-struct VerifyRequest {
-    INT32 nSubMethod;
-    DWORD dwReserved[2];
-    const char* pszPath;  // the file to scan, sub-method 1
-};
-#pragma pack(pop)
-static_assert(sizeof(VerifyRequest) == 16 && offsetof(VerifyRequest, pszPath) == 12,
-              "the verify request is 16 bytes with the path at offset 12");
 
 constexpr size_t kFirstStatusBuffer = 256;
 constexpr size_t kMaxStatusBuffer = 1024 * 1024;
@@ -49,8 +36,8 @@ void RequireNoOperand(const CCommandLine& cmd, const char* pszCommand) {
 std::string ReadStatusText(IDataScanningInterface* pPlugin) {
     for (size_t cb = kFirstStatusBuffer;; cb *= 2) {
         std::vector<char> buffer(cb, '\x01');
-        DWORD dwResult = pPlugin->Perform(kPerformGetStatus, buffer.data(), int(cb));
-        if (dwResult != DSA_OK) throw CHostError("Perform(" + std::to_string(kPerformGetStatus) + ") returned " +
+        DWORD dwResult = pPlugin->Perform(DSA_PERFORM_GET_STATUS, buffer.data(), int(cb));
+        if (dwResult != DSA_OK) throw CHostError("Perform(" + std::to_string(DSA_PERFORM_GET_STATUS) + ") returned " +
                                                  DescribeHostCode(dwResult));
         size_t cch = strnlen(buffer.data(), cb);
         if (cch == cb) throw CHostError("the status text came back without its terminator");
@@ -64,7 +51,7 @@ int RunUpdate(const std::vector<std::string>& args) {
     CHostSession session(nullptr);
     std::unique_ptr<CPluginInterface> job = session.NewInterface();
     IDataScanningInterface* plugin = job->Get();
-    DWORD dwResult = plugin->Perform(kPerformUpdate, nullptr, 0);
+    DWORD dwResult = plugin->Perform(DSA_PERFORM_UPDATE, nullptr, 0);
     std::printf("update: %s\n", DescribeHostCode(dwResult).c_str());
     if (dwResult == DSA_OK) return kExitPassed;
     return dwResult == DSA_ERROR_FAILED ? kExitJobFailed : kExitError;
@@ -88,7 +75,7 @@ int RunScanFile(const std::vector<std::string>& args) {
     session.RequireReadyEngine();
     std::unique_ptr<CPluginInterface> job = session.NewInterface();
     IDataScanningInterface* plugin = job->Get();
-    VerifyRequest request{kVerifyFile, {0, 0}, strPath.c_str()};
-    DWORD dwVerdict = plugin->Perform(kPerformVerify, &request, sizeof request);
+    VerifyRequest request{VERIFY_FILE, 0, 0, strPath.c_str()};
+    DWORD dwVerdict = plugin->Perform(DSA_PERFORM_VERIFY, &request, sizeof request);
     return ReportVerdict(plugin, strPath, dwVerdict, cmd.Has("--html"));
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Plugins/PluginZNT/DataScanningInterface.h"
+#include "sdk/host/DataScanningInterface.h"
 
 extern const char kUpdateUsage[];
 extern const char kStatusUsage[];

@@ -19,6 +19,6 @@ public:
     IDataScanningInterface* operator->() const { return m_p; }
 
 private:
-    int(__cdecl* m_pfnRelease)(IDataScanningInterface*);
+    decltype(&::PlugReleaseInterface) m_pfnRelease;
     IDataScanningInterface* m_p;
 };

@@ -5,19 +5,20 @@
 
 #include <string>
 
-#include "Plugins/PluginZNT/DataScanningInterface.h"
 #include "common/UniqueHandle.h"
+#include "sdk/host/DataScanningInterface.h"
+#include "sdk/host/PluginExports.h"
 
-// The host's entry points into a plug-in: the C calling convention, undecorated names.
+// The plug-in's entry points, bound by name.
 struct PluginExports {
-    IDataScanningInterface*(__cdecl* PlugFabricateInterface)() = nullptr;
-    int(__cdecl* PlugReleaseInterface)(IDataScanningInterface* pInterface) = nullptr;
-    int(__cdecl* PlugStart)(int nConsole, int nNotFirstRun) = nullptr;
-    int(__cdecl* PlugStop)() = nullptr;
-    int(__cdecl* PlugMode)() = nullptr;
-    DWORD(__cdecl* PlugApiVersion)(DWORD dwHostVersion) = nullptr;
-    const char*(__cdecl* PlugDisplayName)() = nullptr;
-    bool(__cdecl* PlugSupportsService)(int nService) = nullptr;
+    decltype(&::PlugFabricateInterface) PlugFabricateInterface = nullptr;
+    decltype(&::PlugReleaseInterface) PlugReleaseInterface = nullptr;
+    decltype(&::PlugStart) PlugStart = nullptr;
+    decltype(&::PlugStop) PlugStop = nullptr;
+    decltype(&::PlugMode) PlugMode = nullptr;
+    decltype(&::PlugApiVersion) PlugApiVersion = nullptr;
+    decltype(&::PlugDisplayName) PlugDisplayName = nullptr;
+    decltype(&::PlugSupportsService) PlugSupportsService = nullptr;
 };
 
 class CPluginModule {

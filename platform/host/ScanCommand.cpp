@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "Plugins/PluginZNT/HostCodes.h"
+#include "sdk/host/HostCodes.h"
 #include "common/UniqueHandle.h"
 #include "platform/host/CommandLine.h"
 #include "platform/host/HostCodeNames.h"

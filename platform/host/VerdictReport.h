@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Plugins/PluginZNT/DataScanningInterface.h"
+#include "sdk/host/DataScanningInterface.h"
 #include "platform/host/HostCommands.h"
 
 // "veltrane-host: NAME: WHAT" on stderr.

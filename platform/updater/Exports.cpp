@@ -24,12 +24,12 @@ LONG Guarded(F f) {
 }  // namespace
 
 // The second and fifth arguments carry nothing this library uses.
-extern "C" LONG __cdecl InitializeExA(void* pSettings, int, UpdJournalCallback journal, const char* pszEngineFolder,
+extern "C" LONG __cdecl InitializeExA(void* pSettings, int, UpdaterJournalFn journal, const char* pszEngineFolder,
                                       int) {
     return Guarded([&] { return TheUpdater().Initialize(static_cast<const BYTE*>(pSettings), journal, pszEngineFolder); });
 }
 
-extern "C" LONG __cdecl SetLogCallback(UpdLogCallback log) {
+extern "C" LONG __cdecl SetLogCallback(UpdaterLogFn log) {
     return Guarded([&] { return TheUpdater().SetLogCallback(log); });
 }
 

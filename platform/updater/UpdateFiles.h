@@ -1,20 +1,13 @@
-// File operations of an update: reading small files, listing bases files, and the two-step install.
+// File operations of an update beside the bases folder's own (reading, listing): the two-step install.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
-#include <vector>
 
-// The folder and the name with one separator between them; the folder may end in one.
-std::string JoinPath(const std::string& strFolder, const std::string& strName);
+#include "platform/engine/BasesFolder.h"
+
 bool IsFolder(const std::string& strPath);
-// The names of the folder's "*.znb" files, in name order; none when it cannot be listed.
-std::vector<std::string> ListBasesFileNames(const std::string& strFolder);
-
-// Reads the whole file: ERROR_SUCCESS, or the system's error (ERROR_FILE_TOO_LARGE when it
-// holds more than cbMax bytes). The content is untouched on failure.
-DWORD ReadSmallFile(const std::string& strPath, size_t cbMax, std::string& strContent);
 // Writes the content as the whole file and flushes it to disk: ERROR_SUCCESS, or the
 // system's error, with no file left behind.
 DWORD WriteWholeFile(const std::string& strPath, const std::string& strContent);

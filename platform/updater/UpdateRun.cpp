@@ -48,7 +48,7 @@ LONG CUpdateRun::Run(const BYTE* pSettings, const std::string& strEngineFolder) 
         nResult = Fail(E_UNEXPECTED, nullptr);
     }
     if (m_journal) {
-        UpdJournalEvent event = {nResult, nullptr};
+        UpdaterJournalEvent event = {nResult, nullptr};
         m_journal(kUpdJournalCompletion, &event);
     }
     return nResult;
@@ -88,7 +88,8 @@ LONG CUpdateRun::Download(const BYTE* pSettings) {
 
 bool CUpdateRun::SelectOffers(const std::string& strSource, const std::string& strBases, std::vector<COffer>& offers) {
     bool bAnyValid = false;
-    for (const std::string& name : ListBasesFileNames(strSource)) {
+    for (const WIN32_FIND_DATAA& fd : ListBasesFiles(strSource)) {
+        const std::string name = fd.cFileName;
         COffer offer;
         DWORD dwError;
         std::optional<DWORD> offered = BasesVersion(JoinPath(strSource, name), &offer.strContent, dwError);
@@ -137,7 +138,7 @@ LONG CUpdateRun::Fail(LONG nResult, const char* pszText) {
 
 void CUpdateRun::Progress(LONG nCode, const char* pszText) {
     if (!m_journal) return;
-    UpdJournalEvent event = {nCode, pszText};
+    UpdaterJournalEvent event = {nCode, pszText};
     m_journal(kUpdJournalProgress, &event);
 }
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/updater/UpdaterApi.h"
+#include "sdk/updater/UpdaterApi.h"
 
 class CUpdateRun {
 public:
     // Either callback may be null; the run then reports nothing through it.
-    CUpdateRun(UpdJournalCallback journal, UpdLogCallback log) : m_journal(journal), m_log(log) {}
+    CUpdateRun(UpdaterJournalFn journal, UpdaterLogFn log) : m_journal(journal), m_log(log) {}
     CUpdateRun(const CUpdateRun&) = delete;
     CUpdateRun& operator=(const CUpdateRun&) = delete;
 
@@ -37,6 +37,6 @@ private:
     void Progress(LONG nCode, const char* pszText);
     void Log(const char* pszFormat, ...);
 
-    UpdJournalCallback m_journal;
-    UpdLogCallback m_log;
+    UpdaterJournalFn m_journal;
+    UpdaterLogFn m_log;
 };

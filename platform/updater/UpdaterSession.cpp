@@ -2,7 +2,7 @@
 
 #include "platform/updater/UpdateRun.h"
 
-LONG CUpdaterSession::Initialize(const BYTE* pSettings, UpdJournalCallback journal, const char* pszEngineFolder) {
+LONG CUpdaterSession::Initialize(const BYTE* pSettings, UpdaterJournalFn journal, const char* pszEngineFolder) {
     if (!pSettings || !journal) return E_INVALIDARG;
     std::string folder = pszEngineFolder ? pszEngineFolder : "";
     std::lock_guard<std::mutex> lock(m_stateMutex);
@@ -12,7 +12,7 @@ LONG CUpdaterSession::Initialize(const BYTE* pSettings, UpdJournalCallback journ
     return S_OK;
 }
 
-LONG CUpdaterSession::SetLogCallback(UpdLogCallback log) {
+LONG CUpdaterSession::SetLogCallback(UpdaterLogFn log) {
     std::lock_guard<std::mutex> lock(m_stateMutex);
     m_state.log = log;
     return S_OK;

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/updater/UpdaterApi.h"
+#include "sdk/updater/UpdaterApi.h"
 
 class CUpdaterSession {
 public:
@@ -16,8 +16,8 @@ public:
 
     // Keeps the record's address without reading it: the caller fills it afterwards.
     // E_INVALIDARG for a null record or journal callback.
-    LONG Initialize(const BYTE* pSettings, UpdJournalCallback journal, const char* pszEngineFolder);
-    LONG SetLogCallback(UpdLogCallback log);
+    LONG Initialize(const BYTE* pSettings, UpdaterJournalFn journal, const char* pszEngineFolder);
+    LONG SetLogCallback(UpdaterLogFn log);
     // Runs on the caller's thread. E_UNEXPECTED when not initialised, and
     // HRESULT_FROM_WIN32(ERROR_BUSY) while another download runs.
     LONG DoDownload();
@@ -27,8 +27,8 @@ public:
 private:
     struct CState {
         const BYTE* pSettings = nullptr;
-        UpdJournalCallback journal = nullptr;
-        UpdLogCallback log = nullptr;
+        UpdaterJournalFn journal = nullptr;
+        UpdaterLogFn log = nullptr;
         std::string strEngineFolder;
     };
 

@@ -1,27 +1,47 @@
 #include "GuiDriver.h"
 
 #include <cstdio>
+#include <string>
 
 namespace gui {
 namespace {
 struct ModalRun {
-    CDialog* pDialog;
+    std::function<HWND()> window;  // the dialog's window, null while there is none
     const std::function<void(HWND)>* pScript;
-    HANDLE hDone;  // set when DoModal has returned
+    HANDLE hDone;  // set when the modal call has returned
 };
 
 DWORD WINAPI DriveDialog(void* pParam) {
     auto* run = static_cast<ModalRun*>(pParam);
     HWND hDialog = nullptr;
     WaitUntil([&] {
-        hDialog = run->pDialog->m_hWnd;
+        hDialog = run->window();
         return hDialog && ::IsWindowVisible(hDialog);
     });
     if (hDialog) (*run->pScript)(hDialog);
     // A dialog the script left open is closed, as the close box would.
     while (::WaitForSingleObject(run->hDone, 500) == WAIT_TIMEOUT)
-        if (HWND h = run->pDialog->m_hWnd) ::PostMessageA(h, WM_CLOSE, 0, 0);
+        if (HWND h = run->window()) ::PostMessageA(h, WM_CLOSE, 0, 0);
     return 0;
+}
+
+INT_PTR RunDriven(const std::function<INT_PTR()>& call, std::function<HWND()> window,
+                  const std::function<void(HWND)>& script, DWORD limitMs) {
+    ModalRun run{std::move(window), &script, ::CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    HANDLE hDriver = ::CreateThread(nullptr, 0, &DriveDialog, &run, 0, nullptr);
+    CBackground watchdog([&] {
+        if (::WaitForSingleObject(run.hDone, limitMs) == WAIT_TIMEOUT) {
+            std::fprintf(stderr, "GUI test: the dialog did not end within %lu ms\n", limitMs);
+            std::fflush(stderr);
+            ::TerminateProcess(::GetCurrentProcess(), 3);
+        }
+    });
+    INT_PTR result = call();
+    ::SetEvent(run.hDone);
+    ::WaitForSingleObject(hDriver, INFINITE);
+    ::CloseHandle(hDriver);
+    ::CloseHandle(run.hDone);
+    return result;
 }
 
 bool KeyIsExtended(WORD vk) {
@@ -39,21 +59,13 @@ void SendKey(WORD vk, bool up) {
 }  // namespace
 
 INT_PTR RunModal(CDialog& dialog, const std::function<void(HWND)>& script, DWORD limitMs) {
-    ModalRun run{&dialog, &script, ::CreateEventA(nullptr, TRUE, FALSE, nullptr)};
-    HANDLE hDriver = ::CreateThread(nullptr, 0, &DriveDialog, &run, 0, nullptr);
-    CBackground watchdog([&] {
-        if (::WaitForSingleObject(run.hDone, limitMs) == WAIT_TIMEOUT) {
-            std::fprintf(stderr, "GUI test: the dialog did not end within %lu ms\n", limitMs);
-            std::fflush(stderr);
-            ::TerminateProcess(::GetCurrentProcess(), 3);
-        }
-    });
-    INT_PTR result = dialog.DoModal();
-    ::SetEvent(run.hDone);
-    ::WaitForSingleObject(hDriver, INFINITE);
-    ::CloseHandle(hDriver);
-    ::CloseHandle(run.hDone);
-    return result;
+    return RunDriven([&] { return dialog.DoModal(); }, [&] { return dialog.m_hWnd; }, script, limitMs);
+}
+
+INT_PTR RunModalCall(const std::function<INT_PTR()>& call, const char* pszCaption,
+                     const std::function<void(HWND)>& script, DWORD limitMs) {
+    std::string caption(pszCaption);
+    return RunDriven(call, [caption] { return ::FindWindowA("#32770", caption.c_str()); }, script, limitMs);
 }
 
 bool WaitUntil(const std::function<bool()>& condition, DWORD limitMs) {
@@ -106,7 +118,12 @@ HWND FocusOf(HWND hWnd) {
 }
 
 void FocusControl(HWND hControl) {
-    ::SendMessageA(::GetParent(hControl), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hControl), TRUE);
+    // The nearest dialog above the control: a control may stand in a plain window of it.
+    HWND hDialog = ::GetParent(hControl);
+    char className[16] = "";
+    while (hDialog && ::GetClassNameA(hDialog, className, sizeof className) && std::string(className) != "#32770")
+        hDialog = ::GetParent(hDialog);
+    ::SendMessageA(hDialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hControl), TRUE);
 }
 
 void KeyDown(WORD vk) { SendKey(vk, false); }

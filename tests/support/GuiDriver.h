@@ -15,6 +15,11 @@ namespace gui {
 // script's end closes a dialog still open (WM_CLOSE). When DoModal has not returned
 // after limitMs, the process ends with exit code 3: a hung dialog fails its test run.
 INT_PTR RunModal(CDialog& dialog, const std::function<void(HWND)>& script, DWORD limitMs = 30000);
+// The same for a call that runs a modal dialog of its own (one the test cannot reach as an
+// object): the script starts once a dialog window of that caption is visible; the call's
+// result is returned.
+INT_PTR RunModalCall(const std::function<INT_PTR()>& call, const char* pszCaption,
+                     const std::function<void(HWND)>& script, DWORD limitMs = 30000);
 
 // Polls until the condition holds; false after the time.
 bool WaitUntil(const std::function<bool()>& condition, DWORD limitMs = 5000);
@@ -31,7 +36,8 @@ bool CallAnsweringMessageBox(const char* pszCaption, const std::function<bool()>
 
 // The window with the keyboard focus in the thread that owns hWnd.
 HWND FocusOf(HWND hWnd);
-// Sends WM_NEXTDLGCTL to the control's dialog: the focus moves on the dialog's thread.
+// Sends WM_NEXTDLGCTL to the nearest dialog above the control: the focus moves on the
+// dialog's thread.
 void FocusControl(HWND hControl);
 
 // Real key strokes: each key of `hold` goes down, then `tap` goes down and up; the held

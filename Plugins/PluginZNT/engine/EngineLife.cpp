@@ -4,14 +4,13 @@
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/StreamBufferCache.h"
 #include "Plugins/PluginZNT/engine/EngineTable.h"
+#include "sdk/engine/EngineApi.h"
 
 namespace {
 
-const char kSourceFile[] = "PluginZNT";
 const char kPluginModuleName[] = "PluginZNT.dll";
 
 constexpr HRESULT ZNT_E_LOAD_FAILED = HRESULT(0x80040067);
-constexpr HRESULT ZNT_E_NO_VALID_BASES = HRESULT(0x8004025B);
 constexpr DWORD kInitialiseFlags = 0x05;
 constexpr DWORD kHeuristicEngine = 0x20;
 // The state from which the bases information may be asked for.
@@ -20,16 +19,6 @@ constexpr int kBasesQueryState = 32;
 // The status texts of a ready engine. Without bases it finds every stream clean.
 const char kReadyStatus[] = "Ready";
 const char kNoBasesStatus[] = "Antivirus engine has no valid bases. An update is needed.";
-
-// The record that the bases query fills.
-struct BasesRecord {
-    DWORD dwRecords;  // 0: no bases
-    DWORD dwYear;
-    DWORD dwMonth;
-    DWORD dwDay;
-    BYTE reserved[12];
-};
-static_assert(sizeof(BasesRecord) == 28, "the engine's 28-byte bases record");
 
 COleDateTime InvalidDate() {
     COleDateTime date(0.0);
@@ -111,7 +100,7 @@ bool CPluginApp::InitialiseZanthor() {
 }
 
 void CPluginApp::Refresh() {
-    CAppLockSection section("Refresh", CAppLockSection::kLogTarget, kSourceFile, 641);
+    CAppLockSection section(kLockRefresh, CAppLockSection::kLogTarget);
     if (!section.Locked() || m_config.m_bConsole) return;
     try {
         if (m_config.m_nEngineState >= ENGINE_LOADED) {
@@ -128,12 +117,12 @@ void CPluginApp::Refresh() {
             LogTrace("Engine available, setting engine version: %s", m_strEngineVersion.c_str());
         }
         if (m_config.m_nEngineState >= kBasesQueryState) {
-            BasesRecord record = {};
-            if (ZntGetDatabasesInfo(&record) == S_OK && record.dwRecords != 0) {
+            EngineBasesRecord record = {};
+            if (ZntGetDatabasesInfo(&record) == S_OK && record.nRecords != 0) {
                 LogTrace("znteGetDatabasesInfo succeeded");
-                m_nBasesRecords = int(record.dwRecords);
+                m_nBasesRecords = int(record.nRecords);
                 // SetDate marks a value that is no date as invalid, with the value 0.
-                m_basesDate.SetDate(int(record.dwYear), int(record.dwMonth), int(record.dwDay));
+                m_basesDate.SetDate(int(record.nYear), int(record.nMonth), int(record.nDay));
             } else {
                 LogTrace("znteGetDatabasesInfo failed");
                 m_nBasesRecords = 0;

@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "common/LibraryRefs.h"
+
 namespace {
 
 const wchar_t kEngineFileName[] = L"znte8.dll";
@@ -32,24 +34,24 @@ struct CDefaultEntry<N, std::index_sequence<I...>> {
 // Positions in the table, named after the exports.
 enum EntryPosition {
 #define ZNT_ENGINE_ENTRY(name, argc) kPos_##name,
-#include "Plugins/PluginZNT/engine/EngineEntries.h"
+#include "sdk/engine/EngineEntries.h"
     kPositionCount
 };
 static_assert(kPositionCount == kEngineEntryCount, "one table entry per engine export");
 
 const char* const kEntryNames[kEngineEntryCount] = {
 #define ZNT_ENGINE_ENTRY(name, argc) #name,
-#include "Plugins/PluginZNT/engine/EngineEntries.h"
+#include "sdk/engine/EngineEntries.h"
 };
 
 constexpr size_t kArgCounts[kEngineEntryCount] = {
 #define ZNT_ENGINE_ENTRY(name, argc) argc,
-#include "Plugins/PluginZNT/engine/EngineEntries.h"
+#include "sdk/engine/EngineEntries.h"
 };
 
 const FARPROC kDefaults[kEngineEntryCount] = {
 #define ZNT_ENGINE_ENTRY(name, argc) ZNT_DEFAULT_ENTRY(argc),
-#include "Plugins/PluginZNT/engine/EngineEntries.h"
+#include "sdk/engine/EngineEntries.h"
 };
 
 // Every argument is a 32-bit value, so the argument count fixes the stdcall signature.
@@ -64,7 +66,7 @@ HRESULT CallEntry(Args... args) {
 
 FARPROC g_engineFunctions[kEngineEntryCount] = {
 #define ZNT_ENGINE_ENTRY(name, argc) ZNT_DEFAULT_ENTRY(argc),
-#include "Plugins/PluginZNT/engine/EngineEntries.h"
+#include "sdk/engine/EngineEntries.h"
 };
 HMODULE g_hEngineModule = nullptr;
 int g_nEngineRefs = 0;
@@ -99,17 +101,10 @@ bool LoadEngineLibraryA(const char* pszFolder) {
     return LoadEngineLibrary(folder);
 }
 
-bool LoadEngineLibrary(const wchar_t* pszFolder) {
-    if (g_nEngineRefs > 0) {
-        // A library that could not be freed holds its last reference with the table reset:
-        // counting one more would hand out an engine whose every entry is not implemented.
-        if (!g_bEngineBound) {
-            ::SetLastError(ERROR_DLL_INIT_FAILED);
-            return false;
-        }
-        ++g_nEngineRefs;
-        return true;
-    }
+namespace {
+
+// The engine's path in the folder, or next to the host program; null when it is too long.
+HMODULE LoadEngineModule(const wchar_t* pszFolder) {
     std::wstring path;
     if (pszFolder && *pszFolder) {
         path = pszFolder;
@@ -117,37 +112,23 @@ bool LoadEngineLibrary(const wchar_t* pszFolder) {
     } else {
         wchar_t exe[MAX_PATH];
         DWORD n = ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
-        if (n == 0 || n >= MAX_PATH) return false;
+        if (n == 0 || n >= MAX_PATH) return nullptr;
         path.assign(exe, n);
         path.erase(path.rfind(L'\\') + 1);
     }
     path += kEngineFileName;
-    if (path.size() + 1 > MAX_PATH) return false;
-    HMODULE hModule = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (!hModule) return false;
-    if (!BindEngineExports(hModule)) {
-        DWORD dwError = ::GetLastError();  // the failed lookup, for the caller's report
-        ::FreeLibrary(hModule);
-        ::SetLastError(dwError);
-        return false;
-    }
-    g_hEngineModule = hModule;
-    g_nEngineRefs = 1;
-    return true;
+    if (path.size() + 1 > MAX_PATH) return nullptr;
+    return ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
-bool UnloadEngineLibrary() {
-    if (g_nEngineRefs <= 0) return false;
-    if (g_nEngineRefs == 1) {
-        ResetEngineTable();
-        // The module stays loaded, and so its reference stays counted until a later unload
-        // frees it; loads fail meanwhile.
-        if (!::FreeLibrary(g_hEngineModule)) return false;
-        g_hEngineModule = nullptr;
-    }
-    --g_nEngineRefs;
-    return true;
+}  // namespace
+
+bool LoadEngineLibrary(const wchar_t* pszFolder) {
+    return AcquireLibrary(g_hEngineModule, g_nEngineRefs, g_bEngineBound,
+                          [pszFolder] { return LoadEngineModule(pszFolder); }, BindEngineExports);
 }
+
+bool UnloadEngineLibrary() { return ReleaseLibrary(g_hEngineModule, g_nEngineRefs, ResetEngineTable); }
 
 HRESULT ZntDeinitialize() { return CallEntry<kPos_zntef03>(); }
 
@@ -163,7 +144,7 @@ HRESULT ZntScanMemory(const void* pData, DWORD cbData, DWORD dw4, DWORD dwFlags,
 
 HRESULT ZntGetVersion(DWORD* pdwVersion, DWORD* pdwBuild) { return CallEntry<kPos_zntef11>(pdwVersion, pdwBuild); }
 
-HRESULT ZntGetDatabasesInfo(void* pRecord28) { return CallEntry<kPos_zntef14>(pRecord28); }
+HRESULT ZntGetDatabasesInfo(EngineBasesRecord* pRecord) { return CallEntry<kPos_zntef14>(pRecord); }
 
 HRESULT ZntReleaseQuickScan() { return CallEntry<kPos_zntef31>(); }
 
@@ -172,6 +153,6 @@ HRESULT ZntCancel(DWORD dwRequest) { return CallEntry<kPos_zntef32>(dwRequest); 
 HRESULT ZntAfterInitialise(DWORD dwOne) { return CallEntry<kPos_zntef38>(dwOne); }
 
 HRESULT ZntInitialize(DWORD dw0, const char* pszBasesFolder, DWORD dwFlags, DWORD dw1, DWORD dw10, DWORD dwMinus1,
-                      EngineCallback pfnCallback, DWORD dw0b, DWORD dw1b) {
+                      ScanCallbackFn pfnCallback, DWORD dw0b, DWORD dw1b) {
     return CallEntry<kPos_zntef53>(dw0, pszBasesFolder, dwFlags, dw1, dw10, dwMinus1, pfnCallback, dw0b, dw1b);
 }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 struct CScanResult;
+struct EngineBasesRecord;
 struct ScanContext;
 
 constexpr int kEngineEntryCount = 76;
@@ -27,8 +28,8 @@ bool LoadEngineLibraryA(const char* pszFolder);
 bool LoadEngineLibrary(const wchar_t* pszFolder);
 bool UnloadEngineLibrary();
 
-// The engine's callback: C calling convention, eight 32-bit arguments.
-typedef int(__cdecl* EngineCallback)(DWORD dwType, DWORD dwCode, DWORD dwUnused1, const char* pszObject,
+// The engine's callback as the plug-in registers it: its context is the ScanContext.
+typedef int(__cdecl* ScanCallbackFn)(DWORD dwType, DWORD dwCode, DWORD dwUnused1, const char* pszObject,
                                      const char* pszText, DWORD dwUnused2, DWORD dwUnused3, ScanContext* pContext);
 
 // Typed calls of the entries the plug-in uses, through the table.
@@ -38,12 +39,12 @@ HRESULT ZntScanFile(const char* pszPath, DWORD dw4, DWORD dwFlags, DWORD dw1, DW
 HRESULT ZntScanMemory(const void* pData, DWORD cbData, DWORD dw4, DWORD dwFlags, DWORD dw1, DWORD dwMinus1,
                       ScanContext* pContext, DWORD* pRequest, CScanResult* pResult);  // "zntef07"
 HRESULT ZntGetVersion(DWORD* pdwVersion, DWORD* pdwBuild);          // "zntef11"
-HRESULT ZntGetDatabasesInfo(void* pRecord28);                       // "zntef14"
+HRESULT ZntGetDatabasesInfo(EngineBasesRecord* pRecord);            // "zntef14"
 HRESULT ZntReleaseQuickScan();                                      // "zntef31"
 HRESULT ZntCancel(DWORD dwRequest);                                 // "zntef32"
 HRESULT ZntAfterInitialise(DWORD dwOne);                            // "zntef38"
 HRESULT ZntInitialize(DWORD dw0, const char* pszBasesFolder, DWORD dwFlags, DWORD dw1, DWORD dw10, DWORD dwMinus1,
-                      EngineCallback pfnCallback, DWORD dw0b, DWORD dw1b);  // "zntef53"
+                      ScanCallbackFn pfnCallback, DWORD dw0b, DWORD dw1b);  // "zntef53"
 
 // The engine callback that the plug-in registers at initialisation.
 int __cdecl ScanCallback(DWORD dwType, DWORD dwCode, DWORD dwUnused1, const char* pszObject, const char* pszText,

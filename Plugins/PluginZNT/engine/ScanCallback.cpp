@@ -1,19 +1,9 @@
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/engine/EngineTable.h"
 #include "Plugins/PluginZNT/engine/ScanJob.h"
+#include "sdk/engine/EngineApi.h"
 
 namespace {
-
-enum EngineCallbackType : DWORD {
-    CALLBACK_ERROR = 1,
-    CALLBACK_THREAT_NAME = 4,
-    CALLBACK_THREAT_NAME_ALT = 8,
-    CALLBACK_PASSWORD_REQUEST = 19,
-    CALLBACK_PASSWORD_PROTECTED = 24,
-    CALLBACK_COMPLETE = 32,
-    CALLBACK_FIRST_ENGINE_EVENT = 0x200,
-    CALLBACK_BASES_CHANGED = 0x400,
-};
 
 const char* Text(const char* psz) { return psz ? psz : ""; }
 

@@ -4,9 +4,11 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstddef>
 #include <string>
 
 #include "framework/String.h"
+#include "sdk/engine/EngineApi.h"
 
 enum ScanResultKind {
     SCAN_CLEAN = 0,
@@ -35,7 +37,10 @@ struct CScanResult {
     // Copies a threat name, cut to the field and always terminated.
     void SetName(const char* pszName);
 };
-static_assert(sizeof(CScanResult) == 264, "CScanResult is the engine's 264-byte record");
+static_assert(sizeof(CScanResult) == sizeof(EngineResultRecord) &&
+                  offsetof(CScanResult, m_szName) == offsetof(EngineResultRecord, szName) &&
+                  offsetof(CScanResult, m_nExtra) == offsetof(EngineResultRecord, nExtra),
+              "CScanResult is the engine's result record");
 
 struct CNamedValue {
     CNamedValue() = default;

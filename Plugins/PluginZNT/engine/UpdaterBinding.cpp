@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "common/LibraryRefs.h"
+
 namespace {
 
 const char kUpdaterFileName[] = "UpdSdk.dll";
@@ -39,39 +41,22 @@ int g_nUpdaterRefs = 0;
 UpdaterEntries g_updaterEntries = {};
 
 bool LoadUpdaterLibrary(const char* pszFolder) {
-    if (g_hUpdaterModule) {
-        ++g_nUpdaterRefs;
-        return true;
-    }
-    std::string path = UpdaterPath(pszFolder);
-    if (path.size() + 1 > MAX_PATH) {
-        ::SetLastError(ERROR_PATH_NOT_FOUND);
-        return false;
-    }
-    // With a folder the library's own dependencies are looked for next to it.
-    DWORD dwFlags = path.find('\\') == std::string::npos ? 0 : LOAD_WITH_ALTERED_SEARCH_PATH;
-    HMODULE hModule = ::LoadLibraryExA(path.c_str(), nullptr, dwFlags);
-    if (!hModule) return false;
-    if (!BindUpdaterEntries(hModule)) {
-        DWORD dwError = ::GetLastError();  // the failed lookup, for the caller's report
-        ::FreeLibrary(hModule);
-        ::SetLastError(dwError);
-        return false;
-    }
-    g_hUpdaterModule = hModule;
-    g_nUpdaterRefs = 1;
-    return true;
+    // The entries are all bound or all null.
+    const bool bBound = g_updaterEntries.pfnInitializeExA != nullptr;
+    return AcquireLibrary(g_hUpdaterModule, g_nUpdaterRefs, bBound, [pszFolder]() -> HMODULE {
+        std::string path = UpdaterPath(pszFolder);
+        if (path.size() + 1 > MAX_PATH) {
+            ::SetLastError(ERROR_PATH_NOT_FOUND);
+            return nullptr;
+        }
+        // With a folder the library's own dependencies are looked for next to it.
+        DWORD dwFlags = path.find('\\') == std::string::npos ? 0 : LOAD_WITH_ALTERED_SEARCH_PATH;
+        return ::LoadLibraryExA(path.c_str(), nullptr, dwFlags);
+    }, BindUpdaterEntries);
 }
 
 bool UnloadUpdaterLibrary() {
-    if (!g_hUpdaterModule) return false;
-    if (--g_nUpdaterRefs <= 0) {
-        g_updaterEntries = UpdaterEntries{};
-        ::FreeLibrary(g_hUpdaterModule);
-        g_hUpdaterModule = nullptr;
-        g_nUpdaterRefs = 0;
-    }
-    return true;
+    return ReleaseLibrary(g_hUpdaterModule, g_nUpdaterRefs, [] { g_updaterEntries = UpdaterEntries{}; });
 }
 
 HRESULT UpdInitializeEx(void* pSettings, int nSecond, UpdaterJournalFn pfnJournal, const char* pszFolder, int nFifth) {

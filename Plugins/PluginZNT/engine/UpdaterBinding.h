@@ -4,32 +4,7 @@
 
 #include <windows.h>
 
-// The updater's exports, each bound by name and all of them required: an X-macro list, one
-// entry a line. Every entry uses the C calling convention and returns a 32-bit code.
-#define ZNT_UPDATER_ENTRIES(ENTRY) \
-    ENTRY(InitializeA)             \
-    ENTRY(InitializeExA)           \
-    ENTRY(GetUpdateDateA)          \
-    ENTRY(GetBlackListFilesA)      \
-    ENTRY(GetErrorDescriptionA)    \
-    ENTRY(Uninitialize)            \
-    ENTRY(DoDownload)              \
-    ENTRY(CheckLocalFiles)         \
-    ENTRY(SetLogCallback)          \
-    ENTRY(SetJournalCallback)      \
-    ENTRY(GetCurrentVersion)
-
-// One progress or completion report of the updater.
-#pragma pack(push, 1)
-struct UpdaterJournalEvent {
-    INT32 nCode;
-    const char* pszText;  // a file name, or null
-};
-#pragma pack(pop)
-static_assert(sizeof(UpdaterJournalEvent) == 8, "the updater's 8-byte journal event");
-
-typedef int(__cdecl* UpdaterJournalFn)(int nType, const UpdaterJournalEvent* pEvent);
-typedef void(__cdecl* UpdaterLogFn)(const char* pszText);
+#include "sdk/updater/UpdaterApi.h"
 
 // One pointer per entry, all null while nothing is bound.
 struct UpdaterEntries {

@@ -65,26 +65,20 @@ std::string SiteOf(const std::string& stripped) {
     return authority.substr(0, authority.find(':'));
 }
 
-DWORD ZanthorDataScanningInterface::CheckOverrides() {
-    const bool trace = theApp.m_bLogDebug != 0;
-    void* self = this;
-    if (trace)
-        LogPrintf(m_dwClientAddress, &m_strUser, LOG_TRACE, FALSE, "[%p] Checking Overrides for %s", self,
-                  UrlDecoded(m_strSource).GetString());
+bool MatchOverrides(const std::list<COverride>& overrides, const std::string& strSource,
+                    const std::string& strContentType, const OverrideTrace& trace) {
+    if (trace) trace("Checking Overrides for " + UrlDecoded(strSource));
     std::string stripped;
-    bool schemeRemoved = StripScheme(m_strSource, stripped);
-    if (trace)
-        LogPrintf(m_dwClientAddress, &m_strUser, LOG_TRACE, FALSE, "[%p] Parsed out useable without URL (%s)", self,
-                  UrlDecoded(stripped).GetString());
-    if (!schemeRemoved) return DSA_OK;
+    bool schemeRemoved = StripScheme(strSource, stripped);
+    if (trace) trace("Parsed out useable without URL (" + UrlDecoded(stripped) + ")");
+    if (!schemeRemoved) return false;
 
-    for (const COverride& o : theApp.m_config.m_overrides) {
+    for (const COverride& o : overrides) {
         if (!o.m_bEnabled) continue;
         std::string pattern;
         StripScheme(o.m_strLocation, pattern);
         if (trace)
-            LogPrintf(m_dwClientAddress, &m_strUser, LOG_TRACE, FALSE, "[%p] Parsed out override (%s) vs original (%s)",
-                      self, UrlDecoded(pattern).GetString(), UrlDecoded(o.m_strLocation).GetString());
+            trace("Parsed out override (" + UrlDecoded(pattern) + ") vs original (" + UrlDecoded(o.m_strLocation) + ")");
         // A rule without text (a damaged key or blob, or a bare scheme) would let every
         // stream through unscanned: it matches nothing.
         if (pattern.empty()) continue;
@@ -101,15 +95,26 @@ DWORD ZanthorDataScanningInterface::CheckOverrides() {
                                 : "Override does not match site so page will be scanned";
                 break;
             case OVERRIDE_CONTENT_TYPE:
-                match = MatchText(m_strContentType, pattern, o.m_nComparison);
+                match = MatchText(strContentType, pattern, o.m_nComparison);
                 verdict = match ? "Override matches content type so page will be allowed through"
                                 : "Override does not match content type so page will be scanned";
                 break;
             default:
                 verdict = "Override is of an unrecognised type";
         }
-        if (trace && verdict) LogPrintf(m_dwClientAddress, &m_strUser, LOG_TRACE, FALSE, "[%p] %s", self, verdict);
-        if (match) return DSA_ERROR_OVERRIDE;
+        if (trace && verdict) trace(verdict);
+        if (match) return true;
     }
-    return DSA_OK;
+    return false;
+}
+
+DWORD ZanthorDataScanningInterface::CheckOverrides() {
+    void* self = this;
+    OverrideTrace trace;
+    if (theApp.m_bLogDebug)
+        trace = [&](const CString& text) {
+            LogPrintf(m_dwClientAddress, &m_strUser, LOG_TRACE, FALSE, "[%p] %s", self, text.GetString());
+        };
+    return MatchOverrides(theApp.m_config.m_overrides, m_strSource, m_strContentType, trace) ? DSA_ERROR_OVERRIDE
+                                                                                              : DSA_OK;
 }

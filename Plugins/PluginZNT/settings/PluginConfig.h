@@ -11,6 +11,7 @@
 #include "Plugins/PluginZNT/settings/Override.h"
 #include "Plugins/PluginZNT/settings/ResponseTemplate.h"
 #include "Plugins/PluginZNT/settings/UpdaterProxy.h"
+#include "sdk/host/PluginInfo.h"
 
 enum EngineState {
     ENGINE_NONE = 0,
@@ -43,28 +44,13 @@ enum ActionIndex {
     ACT_COUNT = 13,
 };
 
-#pragma pack(push, 1)
-// The record the host reads, 534 bytes.
-struct PluginInfo {
-    DWORD dwInfo[5];
-    char szName[257];
-    char szCompany[257];
-};
-#pragma pack(pop)
-static_assert(sizeof(PluginInfo) == 534, "PluginInfo is the host's 534-byte record");
-
-class CPluginConfig {
-public:
-    CPluginConfig();
-    CPluginConfig(const CPluginConfig&) = delete;
-    // The snapshot copy: everything but the last-error record and the overrides, with the
-    // proxy block pointed at this block's own strings.
-    CPluginConfig& operator=(const CPluginConfig& source);
-
+// The members of the settings block that a snapshot copy takes over. Its copy is the
+// compiler's own, so it takes every member: one added here is copied too. (The proxy record's
+// own copy points its block at the copy's strings.)
+struct CPluginConfigSnapshot {
     PluginInfo m_info;  // filled by the application object's constructor
     int m_nEngineState = ENGINE_NONE;
     int m_nConsoleEngineState = ENGINE_NONE;
-    CLastError m_lastError{0x40000, "", ""};
     BYTE m_bConsole = 0;
     BYTE m_bSelectNewUsers = 0;
     std::string m_strEngineFolder;
@@ -79,7 +65,19 @@ public:
     BYTE m_bScanRedundant = 0;
     int m_nHeuristicLevel = 0x2000;
     CResponseTemplateMap m_responses;
-    std::list<COverride> m_overrides;
     BYTE m_bApplyToAllUsers = 1;
     CUpdaterProxy m_proxy;
+};
+
+class CPluginConfig : public CPluginConfigSnapshot {
+public:
+    CPluginConfig();
+    CPluginConfig(const CPluginConfig&) = delete;
+    // The snapshot copy: every member of CPluginConfigSnapshot; the destination keeps its own
+    // last-error record and overrides.
+    CPluginConfig& operator=(const CPluginConfig& source);
+
+    // Not taken by a snapshot copy.
+    CLastError m_lastError{0x40000, "", ""};
+    std::list<COverride> m_overrides;
 };

@@ -4,24 +4,11 @@
 
 #include <vector>
 
-#include "common/Registry.h"
-#include "common/UniqueHandle.h"
+#include "common/RegKey.h"
 
 namespace {
 
 constexpr DWORD kProtectFlags = CRYPTPROTECT_LOCAL_MACHINE | CRYPTPROTECT_UI_FORBIDDEN;
-
-// The key from RegOpenOrCreateKey, closed at scope exit unless it is the caller's root.
-class CValueKey {
-public:
-    CValueKey(HKEY hRoot, const char* pszSubKey, BYTE bOpenOnly)
-        : m_hKey(RegOpenOrCreateKey(hRoot, pszSubKey, bOpenOnly)), m_owner(m_hKey == hRoot ? nullptr : m_hKey) {}
-    HKEY Get() const { return m_hKey; }
-
-private:
-    HKEY m_hKey;
-    CUniqueKey m_owner;
-};
 
 // Owns the output of the data protection calls; wiped before it is freed.
 class CProtectedBlob {
@@ -47,7 +34,7 @@ void Wipe(std::vector<BYTE>& bytes) {
 }  // namespace
 
 bool WriteProtectedString(HKEY hRoot, const char* pszSubKey, const char* pszValueName, const std::string& text) {
-    CValueKey key(hRoot, pszSubKey, FALSE);
+    CRegKey key(hRoot, pszSubKey, FALSE);
     if (!key.Get()) return false;
     CProtectedBlob sealed;
     DATA_BLOB plain{DWORD(text.size()), reinterpret_cast<BYTE*>(const_cast<char*>(text.data()))};
@@ -61,7 +48,7 @@ bool WriteProtectedString(HKEY hRoot, const char* pszSubKey, const char* pszValu
 
 std::string ReadProtectedString(HKEY hRoot, const char* pszSubKey, const char* pszValueName,
                                 const std::string& def) {
-    CValueKey key(hRoot, pszSubKey, TRUE);
+    CRegKey key(hRoot, pszSubKey, TRUE);
     if (!key.Get()) return def;
     DWORD type = 0;
     DWORD cb = 0;

@@ -6,7 +6,6 @@
 
 namespace {
 
-const char kSourceFile[] = "PluginZNTInterface";
 constexpr int kHtmlPage = 1;
 constexpr int kTextPage = 2;
 
@@ -35,7 +34,7 @@ DWORD ZanthorDataScanningInterface::GetResponse(int nType, char* pBuffer, DWORD*
             CString& cache = nType == kHtmlPage ? m_strHtmlPage : m_strTextPage;
             if (cache.IsEmpty()) {
                 CResponseSubst details = PageDetails(*this);
-                CAppLockSection section("response page", this, kSourceFile, 1143);
+                CAppLockSection section(kLockResponsePage, this);
                 if (section.Locked())
                     theApp.m_config.m_responses.FormatResponse(UINT(m_job.m_result.m_nKind),
                                                                nType == kHtmlPage ? 1 : 0, &details, &cache);

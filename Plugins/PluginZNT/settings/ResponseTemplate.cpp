@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string>
 
-#include "Plugins/PluginZNT/PluginZNT.h"
+#include "Plugins/PluginZNT/PluginNames.h"
 
 namespace {
 

@@ -223,7 +223,7 @@ void SaveResponses(const CResponseTemplateMap& responses) {
 
 bool CPluginApp::LoadSettings() {
     bool bAccessRights = RegKeyExists(kRoot, AccessRightsKey().c_str()) != 0;
-    m_bSessionLoggingCapable = int(RegReadDWORD(kRoot, kHostSettingsKey, "SessionLoggingCapable", 0));
+    m_bSessionLoggingCapable = int(RegReadDWORD(kRoot, kHostSettingsKey, kSessionLoggingCapableValue, 0));
 
     const std::string plugin(kPluginKey);
     m_nAutoRefresh = int(ReadDword(plugin, "AutoRefresh", 1));

@@ -5,23 +5,7 @@
 
 #include <string>
 
-#pragma pack(push, 1)
-// The updater library's layout: 24 bytes, 4-byte pointers.
-struct UpdaterProxyBlock {
-    BYTE bUse;
-    BYTE bAutoDetect;
-    BYTE padding1[2];
-    const char* pszAddress;
-    INT32 nPort;
-    const char* pszLoginName;
-    const char* pszPassword;
-    BYTE bBypassLocal;
-    BYTE bRequiresAuth;
-    BYTE bUseNtlm;
-    BYTE padding2;
-};
-#pragma pack(pop)
-static_assert(sizeof(UpdaterProxyBlock) == 24, "UpdaterProxyBlock is the updater's 24-byte record");
+#include "sdk/updater/UpdaterApi.h"
 
 class CUpdaterProxy {
 public:

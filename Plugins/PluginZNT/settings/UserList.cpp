@@ -17,8 +17,6 @@ CUserList g_userList __attribute__((init_priority(200)));
 
 namespace {
 
-const char kSourceFile[] = "PluginZNTInterface";
-
 // The records on the way down from the top level. A member that leads back to one of them
 // is added without its members, which would otherwise be followed without end.
 using RecordPath = std::vector<const HostUserRecord*>;
@@ -43,32 +41,34 @@ std::map<std::string, INT32> SelectedStates(const CUserMap& map) {
     return states;
 }
 
-void RebuildMembers(CUserEntry& entry, DWORD count, const HostUserRecord* const* records, RecordPath& path);
+void RebuildMembers(CUserEntry& entry, DWORD count, const HostUserRecord* const* records, INT32 nNewState,
+                    RecordPath& path);
 
 // One rebuild step over a host array: add adds to the emptied map and returns the new entry
-// or null when the name was there already.
+// or null when the name was there already. Entries not kept get the new state.
 template <typename AddFn>
 void RebuildFrom(const std::map<std::string, INT32>& kept, DWORD count, const HostUserRecord* const* records,
-                 RecordPath& path, AddFn add) {
+                 INT32 nNewState, RecordPath& path, AddFn add) {
     if (count && !records) throw std::invalid_argument("no record array");
     for (DWORD i = 0; i < count; ++i) {
         const HostUserRecord* r = records[i];
         if (!r) continue;
         if (!r->name) throw std::invalid_argument("record without a name");
         auto old = kept.find(r->name);
-        INT32 state = old != kept.end() ? old->second : theApp.m_config.m_bSelectNewUsers;
+        INT32 state = old != kept.end() ? old->second : nNewState;
         CUserEntry* added = add(r->name, r->description ? r->description : "", r->isGroup, state, r->flag, r->value);
         if (!added || !r->memberCount || std::find(path.begin(), path.end(), r) != path.end()) continue;
         path.push_back(r);
-        RebuildMembers(*added, r->memberCount, r->members, path);
+        RebuildMembers(*added, r->memberCount, r->members, nNewState, path);
         path.pop_back();
     }
 }
 
-void RebuildMembers(CUserEntry& entry, DWORD count, const HostUserRecord* const* records, RecordPath& path) {
+void RebuildMembers(CUserEntry& entry, DWORD count, const HostUserRecord* const* records, INT32 nNewState,
+                    RecordPath& path) {
     std::map<std::string, INT32> kept = SelectedStates(entry.m_members);
     entry.RemoveAllChildren();
-    RebuildFrom(kept, count, records, path, [&](const char* name, const char* description, INT32 bGroup, INT32 state,
+    RebuildFrom(kept, count, records, nNewState, path, [&](const char* name, const char* description, INT32 bGroup, INT32 state,
                                                 INT32 hostFlag, INT32 hostValue) {
         return entry.AddChild(name, description, bGroup, state, hostFlag, hostValue) ? entry.FindChild(name) : nullptr;
     });
@@ -168,9 +168,9 @@ int CUserEntry::AddChild(const char* pszName, const char* pszDescription, INT32 
 
 CUserEntry* CUserEntry::FindChild(const char* pszName) const { return FindIn(m_members, pszName); }
 
-void CUserEntry::SetChildren(DWORD count, const HostUserRecord* const* records) {
+void CUserEntry::SetChildren(DWORD count, const HostUserRecord* const* records, INT32 nNewState) {
     RecordPath path;
-    RebuildMembers(*this, count, records, path);
+    RebuildMembers(*this, count, records, nNewState, path);
 }
 
 int CUserList::Add(const char* pszName, const char* pszDescription, INT32 bGroup, INT32 nState, INT32 hostFlag,
@@ -188,11 +188,11 @@ void CUserList::RemoveAll() {
     m_nGroups = 0;
 }
 
-void CUserList::SetEntries(DWORD count, const HostUserRecord* const* records) {
+void CUserList::SetEntries(DWORD count, const HostUserRecord* const* records, INT32 nNewState) {
     std::map<std::string, INT32> kept = SelectedStates(m_map);
     RemoveAll();
     RecordPath path;
-    RebuildFrom(kept, count, records, path, [&](const char* name, const char* description, INT32 bGroup, INT32 state,
+    RebuildFrom(kept, count, records, nNewState, path, [&](const char* name, const char* description, INT32 bGroup, INT32 state,
                                                 INT32 hostFlag, INT32 hostValue) {
         return Add(name, description, bGroup, state, hostFlag, hostValue) ? Find(name) : nullptr;
     });
@@ -205,14 +205,14 @@ DWORD ZanthorDataScanningInterface::SetUserList(const HostUserList* pList) {
         if (pList && !copy.Take(pList)) return m_nLastResult = DSA_ERROR_EXCEPTION;
         std::unique_ptr<CSettingsSnapshot> saved;
         {
-            CAppLockSection section("user list setup", this, kSourceFile, 786);
+            CAppLockSection section(kLockUserListSetup, this);
             if (!section.Locked()) {
                 // The tree is not touched without the lock; the host may deliver again.
                 result = DSA_ERROR_NOT_READY;
             } else {
                 try {
                     if (!pList) throw std::invalid_argument("no user list");
-                    g_userList.SetEntries(copy.Count(), copy.Records());
+                    g_userList.SetEntries(copy.Count(), copy.Records(), theApp.m_config.m_bSelectNewUsers);
                 } catch (...) {
                     result = DSA_ERROR_EXCEPTION;
                 }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "Plugins/PluginZNT/settings/HostUserRecords.h"
+#include "sdk/host/HostUserRecords.h"
 
 class CUserEntry;
 
@@ -24,8 +24,9 @@ public:
                  INT32 hostValue);
     CUserEntry* FindChild(const char* pszName) const;
     void RemoveAllChildren() { m_members.clear(); }
-    // Rebuilds the members from a host member array, keeping selected members selected.
-    void SetChildren(DWORD count, const HostUserRecord* const* records);
+    // Rebuilds the members from a host member array, keeping selected members selected; the
+    // others get the new state (the select-new-users setting).
+    void SetChildren(DWORD count, const HostUserRecord* const* records, INT32 nNewState);
 
     std::string m_strName;
     std::string m_strDescription;
@@ -43,8 +44,9 @@ public:
             INT32 hostValue);
     CUserEntry* Find(const char* pszName) const;
     void RemoveAll();
-    // Rebuilds the tree from the host's records, keeping selected entries selected.
-    void SetEntries(DWORD count, const HostUserRecord* const* records);
+    // Rebuilds the tree from the host's records, keeping selected entries selected; the others
+    // get the new state (the select-new-users setting).
+    void SetEntries(DWORD count, const HostUserRecord* const* records, INT32 nNewState);
 
     CUserMap m_map;
     INT32 m_nUsers = 0;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstddef>
 #include <cstring>
 
 #include "Plugins/PluginZNT/PluginZNT.h"
@@ -56,26 +55,13 @@ void FreshModuleCheck::SetUp() {
     EXPECT_EQ(80, c.m_proxy.m_block.nPort);
 }
 
-TEST(AppObject, PluginInfoLayout) {
-    EXPECT_EQ(534u, sizeof(PluginInfo));
-    EXPECT_EQ(20u, offsetof(PluginInfo, szName));
-    EXPECT_EQ(277u, offsetof(PluginInfo, szCompany));
+TEST(AppObject, PluginInfoValues) {
     const PluginInfo& info = theApp.m_config.m_info;
     const DWORD expected[5] = {0, 0, 1, 1, 2};
     EXPECT_EQ(0, std::memcmp(expected, info.dwInfo, sizeof expected));
     EXPECT_STREQ("Zanthor AV for Veltrane", info.szName);
     EXPECT_STRNE("", info.szCompany);
     for (size_t i = std::strlen(info.szName); i < sizeof info.szName; ++i) EXPECT_EQ(0, info.szName[i]);
-}
-
-TEST(AppObject, ProxyBlockLayout) {
-    EXPECT_EQ(24u, sizeof(UpdaterProxyBlock));
-    EXPECT_EQ(4u, offsetof(UpdaterProxyBlock, pszAddress));
-    EXPECT_EQ(8u, offsetof(UpdaterProxyBlock, nPort));
-    EXPECT_EQ(12u, offsetof(UpdaterProxyBlock, pszLoginName));
-    EXPECT_EQ(16u, offsetof(UpdaterProxyBlock, pszPassword));
-    EXPECT_EQ(20u, offsetof(UpdaterProxyBlock, bBypassLocal));
-    EXPECT_EQ(22u, offsetof(UpdaterProxyBlock, bUseNtlm));
 }
 
 TEST(SnapshotCopy, CopiesSettingsButNotLastErrorOrOverrides) {

@@ -8,6 +8,7 @@
 #include "Plugins/PluginZNT/PluginZNTInterface.h"
 #include "Plugins/PluginZNT/settings/UserList.h"
 #include "PluginTestSupport.h"
+#include "sdk/host/PerformJobs.h"
 #include "tests/common/NoAccessPage.h"
 
 namespace {

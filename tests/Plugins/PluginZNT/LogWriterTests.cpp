@@ -28,7 +28,7 @@ protected:
         theApp.m_config.m_bConsole = 0;
         std::remove(DebugLog().c_str());
     }
-    static std::string DebugLog() { return ModuleFolder() + "zanthor.debug.log"; }
+    static std::string DebugLog() { return TestExecutableFolder() + "zanthor.debug.log"; }
     static std::string ReadDebugLog() {
         std::ifstream in(DebugLog(), std::ios::binary);
         std::stringstream s;
@@ -122,7 +122,7 @@ TEST_F(LogWriter, DebugFileOnlyInTheServiceWithDebugOnAndNoSink) {
 }
 
 TEST(ModuleDirectory, FitsOrLeavesTheBufferUntouched) {
-    std::string folder = ModuleFolder();
+    std::string folder = TestExecutableFolder();
     char buffer[MAX_PATH];
     ASSERT_TRUE(GetModuleDirectory(buffer, sizeof buffer));
     EXPECT_EQ(folder, buffer);

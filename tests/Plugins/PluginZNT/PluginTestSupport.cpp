@@ -63,13 +63,6 @@ void ClearPluginRegistry() {
     RegDeleteKeyTree(HKEY_LOCAL_MACHINE, kHostSettingsKey);
 }
 
-std::string ModuleFolder() {
-    char name[MAX_PATH];
-    DWORD n = ::GetModuleFileNameA(nullptr, name, MAX_PATH);
-    std::string path(name, n);
-    return path.substr(0, path.rfind('\\') + 1);
-}
-
 CLockHolder::CLockHolder()
     : m_hHeld(::CreateEventA(nullptr, TRUE, FALSE, nullptr)),
       m_hDone(::CreateEventA(nullptr, TRUE, FALSE, nullptr)),

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/Log.h"
+#include "tests/support/TestPaths.h"
 
 struct LoggedLine {
     int level;
@@ -45,9 +46,6 @@ std::string ExpectedBody(const std::string& client, const std::string& user, boo
 
 // Deletes the plug-in's registry keys and the host's settings key.
 void ClearPluginRegistry();
-
-// The folder of the running test executable, with a trailing backslash.
-std::string ModuleFolder();
 
 // Holds the application lock on another thread while alive; meanwhile other threads give
 // up waiting for it after a few milliseconds.

@@ -59,7 +59,7 @@ TEST_F(Startup, ServiceStartWithoutEngineStillStarts) {
     EXPECT_EQ(0, theApp.m_config.m_bConsole);
     EXPECT_EQ(ENGINE_NOT_LOADED, theApp.m_config.m_nEngineState);
     EXPECT_EQ("Antivirus engine unavailable.", theApp.m_strStatus);
-    EXPECT_EQ(ModuleFolder() + "bin\\", theApp.m_config.m_strEngineFolder);
+    EXPECT_EQ(TestExecutableFolder() + "bin\\", theApp.m_config.m_strEngineFolder);
     EXPECT_EQ(1, PlugStop());
     EXPECT_EQ(1, PlugStop());  // a second stop unloads nothing further
     EXPECT_EQ(ENGINE_NOT_LOADED, theApp.m_config.m_nEngineState);

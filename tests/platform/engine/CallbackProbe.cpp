@@ -16,7 +16,7 @@ void CProbe::Record(const CCallbackCall& call) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_calls.push_back(call);
-        if (call.dwType == kCallbackComplete) ++m_nCompletions;
+        if (call.dwType == CALLBACK_COMPLETE) ++m_nCompletions;
     }
     m_done.notify_all();
 }
@@ -65,7 +65,7 @@ int __cdecl RecordingCallback(DWORD dwType, DWORD dwCode, DWORD, const char* psz
         return 0;
     }
     if (pProbe->m_pWatched) call.nKindSeen = pProbe->m_pWatched->nKind;
-    if (dwType == kCallbackComplete && pProbe->onComplete) pProbe->onComplete();
+    if (dwType == CALLBACK_COMPLETE && pProbe->onComplete) pProbe->onComplete();
     pProbe->Record(call);
     return 0;
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/EngineApi.h"
+#include "sdk/engine/EngineApi.h"
 
 struct CCallbackCall {
     DWORD dwType;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/platform/engine/EngineLibrary.h"
+#include "tests/support/StackProbe.h"
 
 namespace {
 
@@ -19,36 +20,12 @@ struct CEntryInfo {
 
 const CEntryInfo kEntries[] = {
 #define ZNT_ENGINE_ENTRY(name, argc) {#name, argc},
-#include "Plugins/PluginZNT/engine/EngineEntries.h"
+#include "sdk/engine/EngineEntries.h"
 };
 
 // The entries the plug-in calls; every other one answers E_NOTIMPL.
 const std::set<std::string> kMeaningful = {"zntef03", "zntef05", "zntef07", "zntef11", "zntef14",
                                            "zntef31", "zntef32", "zntef38", "zntef53"};
-
-// Pushes nArgs zeros, calls the entry, and returns how many of their bytes the entry left on
-// the stack: 0 when it removes exactly its stdcall arguments.
-int CallWithZeros(FARPROC entry, int nArgs, HRESULT* phr) {
-    int nLeft;
-    HRESULT hr;
-    __asm__ volatile(
-        "movl %%esp, %%esi\n\t"
-        "testl %%ecx, %%ecx\n\t"
-        "jz 2f\n\t"
-        "1:\n\t"
-        "pushl $0\n\t"
-        "loop 1b\n\t"
-        "2:\n\t"
-        "call *%%edi\n\t"
-        "movl %%esi, %%ecx\n\t"
-        "subl %%esp, %%ecx\n\t"
-        "movl %%esi, %%esp\n\t"
-        : "=a"(hr), "=c"(nLeft)
-        : "c"(nArgs), "D"(entry)
-        : "esi", "edx", "memory", "cc");
-    *phr = hr;
-    return nLeft;
-}
 
 }  // namespace
 
@@ -63,7 +40,7 @@ TEST(EngineExports, EveryEntryIsExportedUndecoratedAndRemovesItsArguments) {
         std::string decorated = std::string(info.pszName) + "@" + std::to_string(info.nArgs * 4);
         EXPECT_EQ(engine.Entry(decorated.c_str()), nullptr);
         HRESULT hr;
-        EXPECT_EQ(CallWithZeros(entry, info.nArgs, &hr), 0);
+        EXPECT_EQ(BytesLeftByCall(entry, info.nArgs, &hr), 0);
         if (kMeaningful.count(info.pszName) == 0) {
             EXPECT_EQ(hr, E_NOTIMPL);
         }

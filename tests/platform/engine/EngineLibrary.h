@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/engine/EngineApi.h"
+#include "sdk/engine/EngineApi.h"
 
 class CEngineLibrary {
 public:
@@ -41,7 +41,7 @@ private:
     HMODULE m_hModule;
 };
 
-// "Z:/..." paths of the build, for Win32 calls under Wine.
+// Full paths of what the build staged, found from the test executable.
 std::string EngineDllPath();
 std::string TestBasesPath();
 std::string DefaultBasesFolder();

@@ -19,7 +19,7 @@ LONG KindOf(CEngineLibrary& engine, const std::string& data) {
 }
 
 void ExpectBasesChangedNotice(const CCallbackCall& call) {
-    EXPECT_EQ(call.dwType, kCallbackBasesChanged);
+    EXPECT_EQ(call.dwType, CALLBACK_BASES_CHANGED);
     EXPECT_EQ(call.dwCode, 0u);
     EXPECT_EQ(call.strObject, "<null>");
     EXPECT_EQ(call.strText, "<null>");

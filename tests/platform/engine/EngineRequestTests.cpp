@@ -1,6 +1,9 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -29,7 +32,7 @@ TEST_F(EngineRequestTest, CancelledAsynchronousRequestCompletesAsCancelled) {
     ASSERT_TRUE(probe.WaitComplete());
     std::vector<CCallbackCall> calls = probe.Calls();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].dwType, kCallbackComplete);
+    EXPECT_EQ(calls[0].dwType, CALLBACK_COMPLETE);
     EXPECT_EQ(calls[0].dwCode, static_cast<DWORD>(kKindCancelled));
     EXPECT_EQ(m_engine.Cancel(hRequest), E_INVALIDARG) << "a finished request is no longer pending";
     EXPECT_EQ(m_engine.Cancel(0), E_INVALIDARG);
@@ -151,11 +154,44 @@ TEST_F(EngineRequestTest, ManyConcurrentRequestsFromSeveralThreadsCompleteOnce) 
         std::vector<CCallbackCall> calls = probes[i].Calls();
         int nKind = static_cast<int>(i % 11);
         ASSERT_EQ(calls.size(), nKind ? 2u : 1u);
-        EXPECT_EQ(calls.back().dwType, kCallbackComplete);
+        EXPECT_EQ(calls.back().dwType, CALLBACK_COMPLETE);
         EXPECT_EQ(calls.back().dwCode, static_cast<DWORD>(nKind));
         if (nKind) {
             EXPECT_EQ(calls[0].strText, ThreatName(nKind));
         }
     }
     EXPECT_EQ(std::set<DWORD>(handles.begin(), handles.end()).size(), handles.size());
+}
+
+// Each request holds its worker in the completion call: as many run at once as there are
+// processors, and one more waits for a worker.
+TEST_F(EngineRequestTest, OneWorkerAProcessor) {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    const size_t nProcessors = info.dwNumberOfProcessors;
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t nInside = 0;
+    bool bRelease = false;
+    std::vector<CProbe> probes(nProcessors + 1);
+    for (CProbe& probe : probes) {
+        probe.onComplete = [&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            ++nInside;
+            changed.notify_all();
+            changed.wait(lock, [&] { return bRelease; });
+        };
+        DWORD hRequest = 0;
+        ASSERT_EQ(m_engine.ScanMemory("x", 1, &probe, &hRequest, nullptr), S_OK);
+    }
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(20), [&] { return nInside >= nProcessors; });
+        EXPECT_EQ(nInside, nProcessors);
+        changed.wait_for(lock, std::chrono::milliseconds(300), [&] { return nInside > nProcessors; });
+        EXPECT_EQ(nInside, nProcessors) << "a request beyond the processors waits";
+        bRelease = true;
+        changed.notify_all();
+    }
+    for (CProbe& probe : probes) EXPECT_TRUE(probe.WaitComplete());
 }

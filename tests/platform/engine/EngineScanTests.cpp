@@ -57,9 +57,9 @@ TEST_F(EngineScanTest, EveryKindOfTheTestBasesInEveryModeAndTarget) {
                 ASSERT_EQ(run.hr, S_OK);
                 EXPECT_EQ(run.hRequest != 0, mode != Mode::Synchronous);
                 ASSERT_EQ(run.calls.size(), 2u);
-                EXPECT_EQ(run.calls[0].dwType, kCallbackThreatName);
+                EXPECT_EQ(run.calls[0].dwType, CALLBACK_THREAT_NAME_ALT);
                 EXPECT_EQ(run.calls[0].strText, ThreatName(nKind));
-                EXPECT_EQ(run.calls[1].dwType, kCallbackComplete);
+                EXPECT_EQ(run.calls[1].dwType, CALLBACK_COMPLETE);
                 EXPECT_EQ(run.calls[1].dwCode, static_cast<DWORD>(nKind));
                 std::string object = target == Target::File ? m_scratch.File("object.bin") : "";
                 EXPECT_EQ(run.calls[1].strObject, object);
@@ -82,7 +82,7 @@ TEST_F(EngineScanTest, CleanDataGivesOnlyTheCompletionCall) {
                 CScanRun run = Scan(data, target, mode);
                 ASSERT_EQ(run.hr, S_OK);
                 ASSERT_EQ(run.calls.size(), 1u);
-                EXPECT_EQ(run.calls[0].dwType, kCallbackComplete);
+                EXPECT_EQ(run.calls[0].dwType, CALLBACK_COMPLETE);
                 EXPECT_EQ(run.calls[0].dwCode, static_cast<DWORD>(kKindClean));
                 if (mode != Mode::Asynchronous) {
                     EXPECT_EQ(run.result.nKind, kKindClean);
@@ -149,6 +149,33 @@ TEST_F(EngineScanTest, FindsSignaturesAcrossPieceBorders) {
     }
 }
 
+// With thousands of signatures the matcher takes another path through its filter; a file's
+// 64 KB pieces must still join for it.
+TEST_F(EngineTest, FindsSignaturesAcrossPieceBordersAmongMany) {
+    std::mt19937 rng(11);
+    std::vector<CTestSignature> signatures;
+    for (int i = 0; i < 3000; ++i) {
+        std::string pattern(8 + i % 9, '\0');
+        for (char& c : pattern) c = static_cast<char>(rng());
+        signatures.push_back({1, "Many." + std::to_string(i), pattern});
+    }
+    std::string strBases = m_scratch.MakeFolder("Bases");
+    m_scratch.Write("Bases\\many.znb", BasesText(1, "2024-01-15", signatures));
+    m_scratch.Write("Bases\\test.znb", ReadTextFile(TestBasesPath()));
+    ASSERT_EQ(m_engine.Initialise(strBases), S_OK);
+    const std::string marker = Marker(3);
+    for (size_t border : {size_t(65536), size_t(131072)}) {
+        for (size_t split : {size_t(1), size_t(2), size_t(3), size_t(4), marker.size() - 1}) {
+            SCOPED_TRACE(testing::Message() << "border " << border << " split " << split);
+            std::string data = std::string(border - split, 'a') + marker + std::string(100, 'b');
+            EngineResultRecord result{};
+            CProbe probe;
+            ASSERT_EQ(m_engine.ScanFile(m_scratch.Write("object.bin", data), &probe, nullptr, &result), S_OK);
+            EXPECT_EQ(result.nKind, 3);
+        }
+    }
+}
+
 TEST_F(EngineScanTest, AFileThatCannotBeOpenedIsAccessDenied) {
     std::string locked = m_scratch.Write("locked.bin", Marker(1));
     HANDLE hLock = CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -165,10 +192,10 @@ TEST_F(EngineScanTest, AFileThatCannotBeOpenedIsAccessDenied) {
             ASSERT_TRUE(probe.WaitComplete());
             std::vector<CCallbackCall> calls = probe.Calls();
             ASSERT_EQ(calls.size(), 2u);
-            EXPECT_EQ(calls[0].dwType, kCallbackError);
+            EXPECT_EQ(calls[0].dwType, CALLBACK_ERROR);
             EXPECT_NE(calls[0].dwCode, 0u);
             EXPECT_EQ(calls[0].strObject, path);
-            EXPECT_EQ(calls[1].dwType, kCallbackComplete);
+            EXPECT_EQ(calls[1].dwType, CALLBACK_COMPLETE);
             EXPECT_EQ(calls[1].dwCode, static_cast<DWORD>(kKindAccessDenied));
             if (mode == Mode::Synchronous) {
                 EXPECT_EQ(result.nKind, kKindAccessDenied);

@@ -15,56 +15,7 @@ std::string UniqueName(const char* pszPrefix) {
     return sz;
 }
 
-void DeleteTree(const std::string& strPath) {
-    WIN32_FIND_DATAA fd;
-    HANDLE hFind = FindFirstFileA((strPath + "\\*").c_str(), &fd);
-    if (hFind != INVALID_HANDLE_VALUE) {
-        do {
-            std::string name = fd.cFileName;
-            if (name == "." || name == "..") continue;
-            std::string child = strPath + "\\" + name;
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                DeleteTree(child);
-            else
-                DeleteFileA(child.c_str());
-        } while (FindNextFileA(hFind, &fd));
-        FindClose(hFind);
-    }
-    RemoveDirectoryA(strPath.c_str());
-}
-
 }  // namespace
-
-CScratchFolder::CScratchFolder() {
-    char szTemp[MAX_PATH];
-    GetTempPathA(MAX_PATH, szTemp);
-    m_strPath = std::string(szTemp) + UniqueName("znt-engine");
-    CreateDirectoryA(m_strPath.c_str(), nullptr);
-}
-
-CScratchFolder::~CScratchFolder() { DeleteTree(m_strPath); }
-
-std::string CScratchFolder::Write(const std::string& strName, const std::string& strContent) const {
-    std::string path = File(strName);
-    std::ofstream(path, std::ios::binary) << strContent;
-    return path;
-}
-
-std::string CScratchFolder::MakeFolder(const std::string& strName) const {
-    std::string path = File(strName);
-    CreateDirectoryA(path.c_str(), nullptr);
-    return path;
-}
-
-std::string Hex(const std::string& bytes) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : bytes) {
-        hex += kDigits[c >> 4];
-        hex += kDigits[c & 15];
-    }
-    return hex;
-}
 
 std::string BasesText(unsigned uVersion, const char* pszDate, const std::vector<CTestSignature>& signatures) {
     std::ostringstream text;

@@ -1,4 +1,4 @@
-// Scratch folders, bases texts and a pipe that feeds a file scan at the test's own pace.
+// Bases texts and a pipe that feeds a file scan at the test's own pace.
 #pragma once
 
 #include <windows.h>
@@ -6,23 +6,8 @@
 #include <string>
 #include <vector>
 
-// A fresh folder under the temporary folder, deleted with everything in it at the end.
-class CScratchFolder {
-public:
-    CScratchFolder();
-    ~CScratchFolder();
-    CScratchFolder(const CScratchFolder&) = delete;
-    CScratchFolder& operator=(const CScratchFolder&) = delete;
-
-    const std::string& Path() const { return m_strPath; }
-    std::string File(const std::string& strName) const { return m_strPath + "\\" + strName; }
-    // Creates the file or folder below this one and returns its path.
-    std::string Write(const std::string& strName, const std::string& strContent) const;
-    std::string MakeFolder(const std::string& strName) const;
-
-private:
-    std::string m_strPath;
-};
+#include "tests/support/HexText.h"
+#include "tests/support/ScratchFolder.h"
 
 struct CTestSignature {
     int nKind;
@@ -30,7 +15,6 @@ struct CTestSignature {
     std::string strPattern;  // raw bytes
 };
 
-std::string Hex(const std::string& bytes);
 // A bases file with a matching record count.
 std::string BasesText(unsigned uVersion, const char* pszDate, const std::vector<CTestSignature>& signatures);
 // "ZNT-TEST-KIND-03" for 3: the marker of the test bases.

@@ -36,7 +36,7 @@ protected:
 };
 
 TEST_F(HostConfig, ExportChangeImportAndExportAgain) {
-    const std::string first = m_files.Path() + "first.bin";
+    const std::string first = m_files.File("first.bin");
     ChildResult exported = Host("config export " + Quote(first));
     EXPECT_EQ(0u, exported.dwExitCode) << exported.strOut << exported.strErr;
     std::string blob = ReadFile(first);
@@ -61,7 +61,7 @@ TEST_F(HostConfig, ExportChangeImportAndExportAgain) {
     EXPECT_EQ(1u, PluginDword("ViralHandling"));
 
     // A new start reads the saved configuration and gives back exactly what it was sent.
-    const std::string second = m_files.Path() + "second.bin";
+    const std::string second = m_files.File("second.bin");
     ChildResult again = Host("config export " + Quote(second));
     EXPECT_EQ(0u, again.dwExitCode) << again.strOut << again.strErr;
     EXPECT_TRUE(blob == ReadFile(second)) << "the configuration changed on its way through the registry";
@@ -78,9 +78,9 @@ TEST_F(HostConfig, FilesThatCannotBeUsedExitTwo) {
         std::string strMessage;
         bool bStarts;  // the plug-in is started before the file is touched
     };
-    const std::string missing = m_files.Path() + "missing.bin";
+    const std::string missing = m_files.File("missing.bin");
     const std::string empty = m_files.Write("empty.bin", "");
-    const std::string folderless = m_files.Path() + "no-such-folder\\out.bin";
+    const std::string folderless = m_files.File("no-such-folder\\out.bin");
     const Case cases[] = {
         {"config import " + Quote(missing), "cannot open " + missing, false},
         {"config import " + Quote(empty), empty + " is empty", false},

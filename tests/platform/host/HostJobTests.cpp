@@ -8,6 +8,7 @@
 
 #include "HostRun.h"
 #include "StagedFiles.h"
+#include "tests/support/HexText.h"
 
 namespace {
 
@@ -15,17 +16,6 @@ const char kUnavailable[] = "Antivirus engine unavailable.";
 const char kNoBases[] = "Antivirus engine has no valid bases. An update is needed.";
 const char kUpdateMarker[] = "ZNT-UPDATE-TEST-NEW-SIGNATURE";
 const char kUpdateThreat[] = "Test.Update.New";
-
-std::string Hex(const std::string& bytes) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : bytes) {
-        hex += kDigits[c >> 4];
-        hex += kDigits[c & 15];
-    }
-    return hex;
-}
-
 
 bool FileExists(const std::string& strPath) { return ::GetFileAttributesA(strPath.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -36,14 +26,14 @@ protected:
 
     void SetUp() override {
         ResetRegistry();
-        ASSERT_TRUE(CopyFolder(StageFolder(), m_stage.Path()));
+        ASSERT_TRUE(CopyFolder(StageFolder(), m_stage.Folder()));
         m_clean = m_files.Write("clean.txt", "An ordinary text file.\r\n");
         m_infected = m_files.Write("eicar.com", s_sample.strBytes);
     }
     void TearDown() override { ResetRegistry(); }
 
-    ChildResult Host(const std::string& strArguments) const { return RunHost(m_stage.Path(), strArguments); }
-    std::string EngineFolder() const { return m_stage.Path() + "bin\\"; }
+    ChildResult Host(const std::string& strArguments) const { return RunHost(m_stage.Folder(), strArguments); }
+    std::string EngineFolder() const { return m_stage.File("bin\\"); }
     void RemoveEngineFile(const char* pszName) const {
         ASSERT_TRUE(::DeleteFileA((EngineFolder() + pszName).c_str())) << pszName;
     }
@@ -181,7 +171,7 @@ TEST_F(HostJobs, ScanFileGivesTheVerdictAndThePageOfARejection) {
 }
 
 TEST_F(HostJobs, ScanFileOfAFileThatCannotBeOpenedIsRejected) {
-    const std::string missing = m_files.Path() + "missing.bin";
+    const std::string missing = m_files.File("missing.bin");
     ChildResult r = Host("scan-file " + Quote(missing));
     EXPECT_EQ(1u, r.dwExitCode) << r.strOut << r.strErr;
     EXPECT_TRUE(HasLine(r.strOut, missing + ": DSA_RESULT_REJECT_QUARANTINE (0x43000000)")) << r.strOut;

@@ -5,15 +5,11 @@
 #include <regex>
 #include <sstream>
 
-const char kPluginKey[] =
-    "Software\\Tendrix Software\\Veltrane\\Data Scanning Plugins\\Installed\\Zanthor AntiVirus for Veltrane";
-const char kHostKey[] = "Software\\Tendrix Software\\Veltrane\\Data Scanning Plugins\\Settings";
-
 void ResetRegistry() {
     ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, kPluginKey);
     HKEY hKey;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kHostKey, 0, KEY_SET_VALUE, &hKey) == ERROR_SUCCESS) {
-        ::RegDeleteValueA(hKey, "SessionLoggingCapable");
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kHostSettingsKey, 0, KEY_SET_VALUE, &hKey) == ERROR_SUCCESS) {
+        ::RegDeleteValueA(hKey, kSessionLoggingCapableValue);
         ::RegCloseKey(hKey);
     }
 }

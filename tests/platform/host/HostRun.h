@@ -5,9 +5,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
-
-extern const char kPluginKey[];  // under HKEY_LOCAL_MACHINE
-extern const char kHostKey[];
+#include "sdk/host/HostRegistryKeys.h"
 
 // The plug-in's settings gone, and the host's logging announcement with them.
 void ResetRegistry();

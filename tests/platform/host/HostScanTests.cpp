@@ -117,7 +117,7 @@ TEST_F(HostScan, EachFileGetsItsVerdictAndARejectionSetsTheStatus) {
 }
 
 TEST_F(HostScan, MissingFileIsAnErrorAndTheOthersAreStillScanned) {
-    std::string missing = m_scratch.Path() + "missing.bin";
+    std::string missing = m_scratch.File("missing.bin");
     ChildResult r = Host("scan " + Quote(missing) + " " + Quote(m_infected));
     EXPECT_EQ(2u, r.dwExitCode) << r.strOut << r.strErr;
     EXPECT_NE(std::string::npos, r.strErr.find(missing + ": cannot open")) << r.strErr;

@@ -7,19 +7,9 @@
 #include <stdexcept>
 
 #include "platform/engine/BasesFile.h"
+#include "tests/support/TestPaths.h"
 
-std::string StageFolder() {
-    char path[MAX_PATH];
-    DWORD n = ::GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string folder(path, n);
-    folder.resize(folder.find_last_of('\\') + 1);
-    std::string relative = ZNT_STAGE_FROM_TESTS;
-    for (char& c : relative)
-        if (c == '/') c = '\\';
-    char full[MAX_PATH];
-    n = ::GetFullPathNameA((folder + relative).c_str(), sizeof full, full, nullptr);
-    return std::string(full, n) + "\\";
-}
+std::string StageFolder() { return PathFromTest(ZNT_STAGE_FROM_TESTS) + "\\"; }
 
 // The sample comes from the staged bases themselves, so the repository keeps no second copy.
 InfectedSample StagedInfectedSample() {
@@ -48,30 +38,7 @@ void ForEachEntry(const std::string& strFolder, F visit) {
     ::FindClose(hFind);
 }
 
-void RemoveFolder(const std::string& strFolder) {
-    ForEachEntry(strFolder, [&](const std::string& name, bool bFolder) {
-        if (bFolder)
-            RemoveFolder(strFolder + name + "\\");
-        else
-            ::DeleteFileA((strFolder + name).c_str());
-    });
-    ::RemoveDirectoryA(strFolder.c_str());
-}
-
 }  // namespace
-
-// Numbered within the process: a test may hold several at once.
-CScratchFolder::CScratchFolder() {
-    static int s_nCount = 0;
-    char temp[MAX_PATH];
-    ::GetTempPathA(sizeof temp, temp);
-    m_strPath = std::string(temp) + "host_tests." + std::to_string(::GetCurrentProcessId()) + "." +
-                std::to_string(++s_nCount) + "\\";
-    RemoveFolder(m_strPath);
-    ::CreateDirectoryA(m_strPath.c_str(), nullptr);
-}
-
-CScratchFolder::~CScratchFolder() { RemoveFolder(m_strPath); }
 
 bool CopyFolder(const std::string& strFrom, const std::string& strTo) {
     bool bCopied = true;
@@ -83,14 +50,4 @@ bool CopyFolder(const std::string& strFrom, const std::string& strTo) {
             bCopied = ::CopyFileA((strFrom + name).c_str(), (strTo + name).c_str(), FALSE) && bCopied;
     });
     return bCopied;
-}
-
-void WriteTestFile(const std::string& strPath, const std::string& strBytes) {
-    std::ofstream(strPath, std::ios::binary) << strBytes;
-}
-
-std::string CScratchFolder::Write(const std::string& strName, const std::string& strBytes) {
-    std::string path = m_strPath + strName;
-    WriteTestFile(path, strBytes);
-    return path;
 }

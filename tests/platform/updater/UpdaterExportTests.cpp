@@ -8,9 +8,10 @@
 #include <set>
 #include <string>
 
-#include "Plugins/PluginZNT/engine/UpdaterBinding.h"
+#include "sdk/updater/UpdaterEntries.h"
 #include "tests/platform/engine/TestFiles.h"
 #include "tests/platform/updater/UpdaterLibrary.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -80,8 +81,7 @@ TEST(UpdaterStaging, StagedSettingsNameTheStagedUpdatesFolder) {
     ClearJournal();
     ASSERT_EQ(library.InitializeEx(settings, RecordJournal, "C:\\"), 0);
     library.DoDownload();
-    std::string updates = ZNT_STAGED_UPDATES;
-    std::replace(updates.begin(), updates.end(), '/', '\\');
+    std::string updates = PathFromTest(ZNT_STAGED_UPDATES);
     ASSERT_GE(Journal().size(), 2u);
     // Found, or refused for holding no valid bases: either way the staged folder.
     EXPECT_EQ(Journal()[1].strText, updates);

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "tests/support/TestPaths.h"
+
 namespace {
 
 std::vector<CJournalEntry> g_journal;
@@ -18,20 +20,20 @@ CUpdaterLibrary::~CUpdaterLibrary() {
     FreeLibrary(m_hModule);
 }
 
-LONG CUpdaterLibrary::InitializeEx(void* pSettings, UpdJournalCallback journal, const char* pszEngineFolder) {
-    return Typed<LONG(__cdecl*)(void*, int, UpdJournalCallback, const char*, int)>("InitializeExA")(
+LONG CUpdaterLibrary::InitializeEx(void* pSettings, UpdaterJournalFn journal, const char* pszEngineFolder) {
+    return Typed<LONG(__cdecl*)(void*, int, UpdaterJournalFn, const char*, int)>("InitializeExA")(
         pSettings, 0, journal, pszEngineFolder, 1);
 }
 
-LONG CUpdaterLibrary::SetLogCallback(UpdLogCallback log) {
-    return Typed<LONG(__cdecl*)(UpdLogCallback)>("SetLogCallback")(log);
+LONG CUpdaterLibrary::SetLogCallback(UpdaterLogFn log) {
+    return Typed<LONG(__cdecl*)(UpdaterLogFn)>("SetLogCallback")(log);
 }
 
 LONG CUpdaterLibrary::DoDownload() { return Typed<LONG(__cdecl*)()>("DoDownload")(); }
 
 LONG CUpdaterLibrary::Uninitialize() { return Typed<LONG(__cdecl*)()>("Uninitialize")(); }
 
-std::string UpdaterDllPath() { return ZNT_UPDATER_DLL; }
+std::string UpdaterDllPath() { return PathFromTest(ZNT_UPDATER_DLL); }
 
 std::ostream& operator<<(std::ostream& out, const CJournalEntry& entry) {
     out << "{type " << entry.nType << ", code " << entry.nCode;
@@ -47,7 +49,7 @@ CJournalEntry ProgressEntry(LONG nCode) { return {kUpdJournalProgress, nCode, fa
 
 CJournalEntry CompletionEntry(LONG nCode) { return {kUpdJournalCompletion, nCode, false, ""}; }
 
-int __cdecl RecordJournal(int nType, const UpdJournalEvent* pEvent) {
+int __cdecl RecordJournal(int nType, const UpdaterJournalEvent* pEvent) {
     CJournalEntry entry = {nType, pEvent ? pEvent->nCode : -1, pEvent && pEvent->pszText,
                            pEvent && pEvent->pszText ? pEvent->pszText : ""};
     if (g_journalHook) g_journalHook(entry);

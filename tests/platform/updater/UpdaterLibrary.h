@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/updater/UpdaterApi.h"
+#include "sdk/updater/UpdaterApi.h"
 
 class CUpdaterLibrary {
 public:
@@ -21,8 +21,8 @@ public:
     HMODULE Module() const { return m_hModule; }
     FARPROC Entry(const char* pszName) const { return GetProcAddress(m_hModule, pszName); }
 
-    LONG InitializeEx(void* pSettings, UpdJournalCallback journal, const char* pszEngineFolder);
-    LONG SetLogCallback(UpdLogCallback log);
+    LONG InitializeEx(void* pSettings, UpdaterJournalFn journal, const char* pszEngineFolder);
+    LONG SetLogCallback(UpdaterLogFn log);
     LONG DoDownload();
     LONG Uninitialize();
 
@@ -56,7 +56,7 @@ CJournalEntry ProgressEntry(LONG nCode);
 CJournalEntry CompletionEntry(LONG nCode);
 
 // The journal callback for the library: records every report, after calling the hook.
-int __cdecl RecordJournal(int nType, const UpdJournalEvent* pEvent);
+int __cdecl RecordJournal(int nType, const UpdaterJournalEvent* pEvent);
 void ClearJournal();
 const std::vector<CJournalEntry>& Journal();
 // Runs inside the callback, while the download waits for it.

@@ -1,15 +1,17 @@
 // console_screenshots FOLDER: the test sheet dialog with each of its pages active, one
-// PNG file per page (sheet-1-General.png, ...), then the dialog with the Custom responses
-// and Updates pages (pages-2-Custom-responses.png, ...). Exit status 0 when every file was
-// written.
+// PNG file per page (sheet-1-General.png, ...), then the configuration dialog of the
+// console with each of its pages (config-1-Info.png, ...) and the advanced response dialog
+// (advanced-response.png). Exit status 0 when every file was written.
 #include <windows.h>
 
 #include <cstdio>
 
 #include "Plugins/PluginZNT/PluginZNT.h"
-#include "ResponsePagesDialog.h"
-#include "TestSheetDialog.h"
+#include "Plugins/PluginZNT/console/AdvancedResponseDlg.h"
+#include "Plugins/PluginZNT/console/PluginConfigDlg.h"
+#include "Plugins/PluginZNT/console/SettingsPage.h"
 #include "Plugins/PluginZNT/res/resource.h"
+#include "TestSheetDialog.h"
 #include "WindowCapture.h"
 
 namespace {
@@ -26,28 +28,54 @@ void PumpFor(DWORD ms) {
     }
 }
 
-// Shows the dialog and saves it with each of its pages active as FOLDER\PREFIX-N-PAGE.png;
-// the number of pictures that could not be saved.
-int CaptureEachPage(CTreeSheetDialog& dialog, UINT nTemplate, const char* pszFolder, const char* pszPrefix) {
-    if (!dialog.Create(nTemplate)) {
-        std::fprintf(stderr, "console_screenshots: the %s dialog cannot be created\n", pszPrefix);
+// Shows the window, lets it paint and saves it; false when no file was written.
+bool Photograph(HWND hWnd, const char* pszFolder, const CString& name) {
+    ::SetWindowPos(hWnd, nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ::ShowWindow(hWnd, SW_SHOW);
+    PumpFor(300);
+    CString path;
+    path.Format("%s\\%s.png", pszFolder, name.GetString());
+    HRESULT hr = SaveWindowPng(hWnd, path);
+    std::printf("%s: 0x%08lX\n", path.GetString(), static_cast<unsigned long>(hr));
+    return SUCCEEDED(hr);
+}
+
+// A console that received a service's configuration with a ready engine.
+void BecomeConsoleWithReadyEngine() {
+    theApp.m_config.m_bConsole = 1;
+    theApp.m_bSessionLoggingCapable = 1;
+    theApp.m_strEngineVersion = "8.2.0.14";
+    theApp.m_nBasesRecords = 271828;
+    theApp.m_basesDate = COleDateTime(45000.0);
+    theApp.m_config.m_strEngineFolder = "C:\\Program Files\\Veltrane\\Plugins\\bin\\";
+    theApp.m_config.m_strBasesFolder = "C:\\Program Files\\Veltrane\\Plugins\\bin\\Bases\\";
+    theApp.m_config.m_actions[ACT_MODE] = VIRAL_CUSTOM;
+    theApp.m_config.m_bScanHeuristic = 1;
+    theApp.m_config.m_nHeuristicLevel = 0x4000;
+}
+
+int PhotographConfigurationDialog(const char* pszFolder) {
+    BecomeConsoleWithReadyEngine();
+    CPluginConfigDlg dialog(nullptr);
+    if (!dialog.Create(IDD_CONFIG)) {
+        std::fprintf(stderr, "console_screenshots: the configuration dialog cannot be created\n");
         return 1;
     }
-    ::SetWindowPos(dialog.m_hWnd, nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    dialog.ShowWindow(SW_SHOW);
-    CTreeSheet& sheet = *dialog.GetPageHost();
     int failures = 0;
-    for (int i = 0; i < static_cast<int>(sheet.m_pages.size()); ++i) {
-        sheet.SetActivePage(i);
-        PumpFor(300);
-        CString path;
-        path.Format("%s\\%s-%d-%s.png", pszFolder, pszPrefix, i + 1, sheet.GetPage(i)->m_strCaption.GetString());
-        path.Replace(' ', '-');
-        HRESULT hr = SaveWindowPng(dialog.m_hWnd, path);
-        std::printf("%s: 0x%08lX\n", path.GetString(), static_cast<unsigned long>(hr));
-        if (FAILED(hr)) ++failures;
+    for (int i = 0; i < static_cast<int>(dialog.m_sheet.m_pages.size()); ++i) {
+        dialog.m_sheet.SetActivePage(i);
+        CString name;
+        name.Format("config-%d-%s", i + 1, dialog.m_sheet.GetPage(i)->m_strCaption.GetString());
+        if (!Photograph(dialog.m_hWnd, pszFolder, name)) ++failures;
     }
     dialog.DestroyWindow();
+
+    CAdvancedResponseDlg advanced(nullptr);
+    for (const CAdvancedResponseDlg::Row& row : CAdvancedResponseDlg::kRows)
+        advanced.*row.pMember = ResponseActionToIndex(theApp.m_config.m_actions[row.nSlot]);
+    if (!advanced.Create(IDD_ADVANCED_RESPONSE) || !Photograph(advanced.m_hWnd, pszFolder, "advanced-response"))
+        ++failures;
+    advanced.DestroyWindow();
     return failures;
 }
 }  // namespace
@@ -57,15 +85,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: console_screenshots FOLDER\n");
         return 2;
     }
+    CTestSheetDialog dialog;
+    if (!dialog.Create(IDD_TEST_SHEET)) {
+        std::fprintf(stderr, "console_screenshots: the dialog cannot be created\n");
+        return 1;
+    }
+    ::SetWindowPos(dialog.m_hWnd, nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dialog.ShowWindow(SW_SHOW);
     int failures = 0;
-    {
-        CTestSheetDialog dialog;
-        failures += CaptureEachPage(dialog, IDD_TEST_SHEET, argv[1], "sheet");
+    for (int i = 0; i < static_cast<int>(dialog.m_sheet.m_pages.size()); ++i) {
+        dialog.m_sheet.SetActivePage(i);
+        PumpFor(300);
+        CString path;
+        path.Format("%s\\sheet-%d-%s.png", argv[1], i + 1, dialog.m_sheet.GetPage(i)->m_strCaption.GetString());
+        HRESULT hr = SaveWindowPng(dialog.m_hWnd, path);
+        std::printf("%s: 0x%08lX\n", path.GetString(), static_cast<unsigned long>(hr));
+        if (FAILED(hr)) ++failures;
     }
-    theApp.LoadDefaultResponses();
-    {
-        CResponsePagesDialog dialog;
-        failures += CaptureEachPage(dialog, IDD_CONFIG, argv[1], "pages");
-    }
+    dialog.DestroyWindow();
+    failures += PhotographConfigurationDialog(argv[1]);
     return failures ? 1 : 0;
 }

@@ -23,8 +23,8 @@ TEST_F(EngineLife, FoldersNextToTheModule) {
     theApp.ComputeEngineFolders();
     EXPECT_EQ(1, theApp.m_bBasesFolderKnown);
     // The tests run without PluginZNT.dll: the executable's folder is taken.
-    EXPECT_EQ(ModuleFolder() + "bin\\", theApp.m_config.m_strEngineFolder);
-    EXPECT_EQ(ModuleFolder() + "bin\\Bases\\", theApp.m_config.m_strBasesFolder);
+    EXPECT_EQ(TestExecutableFolder() + "bin\\", theApp.m_config.m_strEngineFolder);
+    EXPECT_EQ(TestExecutableFolder() + "bin\\Bases\\", theApp.m_config.m_strBasesFolder);
 }
 
 TEST_F(EngineLife, ServiceStartAndStopWithTheEngine) {

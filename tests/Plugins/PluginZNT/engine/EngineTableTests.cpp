@@ -6,38 +6,14 @@
 #include "EngineTestSupport.h"
 #include "Plugins/PluginZNT/engine/EngineTable.h"
 #include "Plugins/PluginZNT/engine/ScanJob.h"
+#include "tests/support/StackProbe.h"
 
 namespace {
 
 const int kArgCounts[kEngineEntryCount] = {
 #define ZNT_ENGINE_ENTRY(name, argc) argc,
-#include "Plugins/PluginZNT/engine/EngineEntries.h"
+#include "sdk/engine/EngineEntries.h"
 };
-
-// Calls an entry with nArgs zero arguments and returns the bytes it left on the stack: 0 when
-// it removed its own arguments, as every stdcall entry does.
-int BytesLeftByCall(FARPROC pfn, int nArgs, HRESULT* phr) {
-    int left;
-    HRESULT hr;
-    __asm__ volatile(
-        "movl %%esp, %%esi\n\t"
-        "1:\n\t"
-        "testl %%ecx, %%ecx\n\t"
-        "jz 2f\n\t"
-        "pushl $0\n\t"
-        "decl %%ecx\n\t"
-        "jmp 1b\n\t"
-        "2:\n\t"
-        "call *%%ebx\n\t"
-        "movl %%esi, %%edx\n\t"
-        "subl %%esp, %%edx\n\t"
-        "movl %%esi, %%esp\n\t"
-        : "=a"(hr), "=d"(left), "+c"(nArgs)
-        : "b"(pfn)
-        : "esi", "memory", "cc");
-    *phr = hr;
-    return left;
-}
 
 void ExpectDefaults() {
     for (int i = 0; i < kEngineEntryCount; ++i) {
@@ -154,7 +130,7 @@ TEST_F(EngineTable, PathRules) {
     // Without a folder: the folder of the executable.
     for (const char* none : {static_cast<const char*>(nullptr), ""}) {
         ASSERT_TRUE(LoadEngineLibraryA(none));
-        EXPECT_EQ(Wide(ModuleFolder() + "znte8.dll"), ModulePath(g_hEngineModule));
+        EXPECT_EQ(Wide(TestExecutableFolder() + "znte8.dll"), ModulePath(g_hEngineModule));
         EXPECT_TRUE(UnloadEngineLibrary());
     }
     ASSERT_TRUE(LoadEngineLibrary(Wide(folder).c_str()));
@@ -163,7 +139,7 @@ TEST_F(EngineTable, PathRules) {
 
     // 250 characters, a backslash, "znte8.dll" and the terminator exceed 260: no load is tried,
     // so the last error stays; 249 characters fit, and the load of a missing file is tried.
-    std::string base = ModuleFolder() + "missing";
+    std::string base = TestExecutableFolder() + "missing";
     const DWORD kUntouched = 0x1234;
     ::SetLastError(kUntouched);
     EXPECT_FALSE(LoadEngineLibraryA((base + std::string(250 - base.size(), 'a')).c_str()));
@@ -183,7 +159,7 @@ TEST_F(EngineTable, TypedCallsReachTheirEntries) {
         EXPECT_EQ(args, std::vector<DWORD>(call.args, call.args + args.size())) << entry;
     };
     DWORD version = 0, build = 0, request = 0;
-    BYTE record[28];
+    EngineBasesRecord record;
     ScanContext context;
     CScanResult result;
     const char* path = "C:\\file.bin";
@@ -198,8 +174,8 @@ TEST_F(EngineTable, TypedCallsReachTheirEntries) {
     expectCall("zntef07", {u(data), 3, 4, 0x2063, 1, 0xFFFFFFFF, u(&context), 0, u(&result)});
     ZntGetVersion(&version, &build);
     expectCall("zntef11", {u(&version), u(&build)});
-    ZntGetDatabasesInfo(record);
-    expectCall("zntef14", {u(record)});
+    ZntGetDatabasesInfo(&record);
+    expectCall("zntef14", {u(&record)});
     ZntReleaseQuickScan();
     expectCall("zntef31", {});
     ZntCancel(77);

@@ -16,8 +16,6 @@ F Control(HMODULE hModule, const char* pszName) {
 
 }  // namespace
 
-std::string TestFolder(const char* pszName) { return ModuleFolder() + pszName + "\\"; }
-
 std::wstring ModulePath(HMODULE hModule) {
     wchar_t path[MAX_PATH] = L"";
     DWORD n = ::GetModuleFileNameW(hModule, path, MAX_PATH);
@@ -79,24 +77,6 @@ void EngineTest::SetUp() {
 
 void EngineTest::TearDown() {
     while (g_nEngineRefs > 0) UnloadEngineLibrary();
-    CPluginConfig& c = theApp.m_config;
-    c.m_nEngineState = ENGINE_NONE;
-    c.m_nConsoleEngineState = ENGINE_NONE;
-    c.m_bConsole = 0;
-    c.m_lastError.Set(0x40000, "", "");
-    c.m_strEngineFolder.clear();
-    c.m_strBasesFolder.clear();
-    c.m_bScanSynchronous = 0;
-    c.m_bScanHeuristic = 0;
-    c.m_nHeuristicLevel = 0x2000;
-    for (int& action : c.m_actions) action = 0;
-    c.m_actions[ACT_CLEANED] = ACTION_PASS;
-    c.m_bApplyToAllUsers = 1;
-    theApp.m_bBasesFolderKnown = 0;
-    theApp.m_bSessionLoggingCapable = 0;
-    theApp.m_bLogDebug = 0;
-    theApp.m_bLogRequestAllowed = 0;
-    theApp.m_dwLockTimeout = 300000;
     EXPECT_EQ(0, theApp.m_nInterfaces);
 }
 

@@ -13,11 +13,11 @@
 
 #include "PluginTestSupport.h"
 #include "probe/Probe.h"
+#include "tests/support/AppStateScope.h"
 
-// Folders next to the test executable, each with a trailing backslash: "probe" (the probe
-// engine), "probe_lacking" (the probe without "zntef207"), "bin" (the stand-in engine, with
-// the test bases in "bin\Bases").
-std::string TestFolder(const char* pszName);
+// TestFolder names the folders next to the test executable: "probe" (the probe engine),
+// "probe_lacking" (the probe without "zntef207"), "bin" (the stand-in engine, with the test
+// bases in "bin\Bases").
 // The file name of a loaded module.
 std::wstring ModulePath(HMODULE hModule);
 
@@ -46,7 +46,7 @@ public:
 };
 
 // Logging on (session capable, enabled), Debug off, a service instance without engine; the
-// tear-down unloads what a test loaded and puts back the settings the tests change.
+// tear-down unloads what a test loaded, and the settings go back as they were.
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -57,6 +57,7 @@ protected:
     // The recorded line bodies that contain the text.
     std::vector<std::string> BodiesWith(const std::string& text);
 
+    CAppStateScope appState;  // the settings go back after the tear-down
     CProbe probe;
     RecordingSink sink;
 };

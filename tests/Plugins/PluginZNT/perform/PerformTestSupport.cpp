@@ -7,6 +7,7 @@
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/PluginZNTInterface.h"
 #include "Plugins/PluginZNT/engine/UpdaterBinding.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -15,32 +16,13 @@ F Control(HMODULE hModule, const char* pszName) {
     return reinterpret_cast<F>(reinterpret_cast<void (*)()>(::GetProcAddress(hModule, pszName)));
 }
 
-void DeleteTree(const std::string& folder) {
-    WIN32_FIND_DATAA data;
-    HANDLE hFind = ::FindFirstFileA((folder + "*").c_str(), &data);
-    if (hFind != INVALID_HANDLE_VALUE) {
-        do {
-            std::string name = data.cFileName;
-            if (name == "." || name == "..") continue;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                DeleteTree(folder + name + "\\");
-            else
-                ::DeleteFileA((folder + name).c_str());
-        } while (::FindNextFileA(hFind, &data));
-        ::FindClose(hFind);
-    }
-    ::RemoveDirectoryA(folder.c_str());
-}
-
 }  // namespace
-
-std::string TestFolder(const char* pszName) { return ModuleFolder() + pszName + "\\"; }
 
 std::string ScratchFolder(const char* pszName) {
     std::string root = TestFolder("scratch");
     ::CreateDirectoryA(root.c_str(), nullptr);
     std::string folder = root + pszName + "\\";
-    DeleteTree(folder);
+    RemoveTestFolder(folder);
     if (!::CreateDirectoryA(folder.c_str(), nullptr)) throw std::runtime_error("cannot create " + folder);
     return folder;
 }
@@ -128,17 +110,6 @@ void PerformTest::TearDown() {
     for (ZanthorDataScanningInterface* p : objects) p->Release();
     objects.clear();
     while (g_nUpdaterRefs > 0) UnloadUpdaterLibrary();
-    CPluginConfig& c = theApp.m_config;
-    c.m_nEngineState = ENGINE_NONE;
-    c.m_lastError.Set(0x40000, "", "");
-    c.m_strEngineFolder.clear();
-    c.m_strBasesFolder.clear();
-    c.m_bApplyToAllUsers = 1;
-    c.m_proxy = CUpdaterProxy();
-    theApp.m_strStatus.clear();
-    theApp.m_bSessionLoggingCapable = 0;
-    theApp.m_bLogDebug = 0;
-    theApp.m_bLogDatabaseUpdates = 1;
     EXPECT_EQ(0, theApp.m_nInterfaces);
 }
 

@@ -11,11 +11,10 @@
 
 #include "PluginTestSupport.h"
 #include "probe/ProbeUpdater.h"
+#include "tests/support/AppStateScope.h"
 
 class ZanthorDataScanningInterface;
 
-// A folder next to the test executable, with a trailing backslash.
-std::string TestFolder(const char* pszName);
 // An empty folder "scratch\<name>\" next to the test executable, made anew.
 std::string ScratchFolder(const char* pszName);
 bool FolderExists(const std::string& path);
@@ -50,8 +49,8 @@ private:
 };
 
 // Logging on (session capable, enabled, database updates), Debug on, a service instance
-// without an engine; the tear-down releases the test's interfaces and puts back what it
-// changed.
+// without an engine; the tear-down releases the test's interfaces, and the settings go back
+// as they were.
 class PerformTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -62,6 +61,7 @@ protected:
     // The recorded line bodies of a level.
     std::vector<std::string> BodiesAt(int nLevel);
 
+    CAppStateScope appState;  // the settings go back after the tear-down
     RecordingSink sink;
     std::vector<ZanthorDataScanningInterface*> objects;
 };

@@ -13,6 +13,7 @@
 #include "Plugins/PluginZNT/PluginZNTInterface.h"
 #include "Plugins/PluginZNT/engine/EngineTable.h"
 #include "Plugins/PluginZNT/engine/UpdaterBinding.h"
+#include "sdk/host/PerformJobs.h"
 
 namespace {
 

@@ -11,20 +11,11 @@
 #include "Plugins/PluginZNT/PluginZNTInterface.h"
 #include "Plugins/PluginZNT/engine/EngineTable.h"
 #include "Plugins/PluginZNT/engine/UpdaterBinding.h"
+#include "tests/support/HexText.h"
 
 namespace {
 
 const char kNewMarker[] = "ZNT-PERFORM-NEW-SIGNATURE";
-
-std::string HexOf(const std::string& text) {
-    std::string hex;
-    char pair[3];
-    for (unsigned char c : text) {
-        std::snprintf(pair, sizeof pair, "%02x", c);
-        hex += pair;
-    }
-    return hex;
-}
 
 std::string Label(const std::string& text) { return ExpectedBody("10.0.0.1", "alice", false, text); }
 
@@ -68,7 +59,7 @@ protected:
         EXPECT_NE(std::string::npos, header);
         text.replace(header, 24, "ZNTBASES 2 2024-06-01 11");
         if (text.back() != '\n') text += "\n";
-        return text + "1 Test.Perform.New " + HexOf(kNewMarker) + "\n";
+        return text + "1 Test.Perform.New " + Hex(kNewMarker) + "\n";
     }
     DWORD ScanStream(const std::string& data) {
         ZanthorDataScanningInterface* p = NewInterface();

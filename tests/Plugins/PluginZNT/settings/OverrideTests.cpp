@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,20 @@ TEST(SiteOf, HostPartOfAStrippedSource) {
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(c.site, SiteOf(c.stripped)) << c.stripped;
+}
+
+TEST(MatchOverrides, DecidesOnTheListItIsGiven) {
+    const std::list<COverride> given = {{"other.example", OVERRIDE_SITE_NAME, COMPARE_EQUALS, 1},
+                                        {"trusted.example", OVERRIDE_SITE_NAME, COMPARE_EQUALS, 1}};
+    theApp.m_config.m_overrides = {{"evil.example", OVERRIDE_SITE_NAME, COMPARE_EQUALS, 1}};
+    std::vector<std::string> steps;
+    OverrideTrace trace = [&](const CString& text) { steps.push_back(text.GetString()); };
+    EXPECT_TRUE(MatchOverrides(given, "http://trusted.example/a", "", trace));
+    EXPECT_EQ("Override matches file so page will be allowed through", steps.back());
+    EXPECT_EQ(6u, steps.size());
+    EXPECT_FALSE(MatchOverrides(given, "http://evil.example/", "", nullptr));
+    EXPECT_FALSE(MatchOverrides({}, "http://trusted.example/", "", nullptr));
+    theApp.m_config.m_overrides.clear();
 }
 
 class Overrides : public ::testing::Test {

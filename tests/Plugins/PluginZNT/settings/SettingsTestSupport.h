@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Plugins/PluginZNT/settings/HostUserRecords.h"
+#include "sdk/host/HostUserRecords.h"
 
 // Host records that live as long as the builder.
 class CHostUsers {

@@ -68,7 +68,7 @@ TEST_F(UserTree, RebuildTakesTheHostsRecords) {
     const HostUserList* list = host.List(
         {host.Record("bob", 0, {}, 1, 2, "Bob"), nullptr, host.Record("Bob"), staff, host.Record("bob", 1),
          host.Record("Staff", 0, {host.Record("ignored")}), host.Record("amy")});
-    g_userList.SetEntries(list->count, list->records);
+    g_userList.SetEntries(list->count, list->records, 0);
 
     EXPECT_EQ((std::vector<std::string>{"Bob", "Staff", "amy", "bob"}), Names(g_userList.m_map));
     const CUserEntry* bob = g_userList.Find("bob");
@@ -87,7 +87,7 @@ TEST_F(UserTree, RebuildTakesTheHostsRecords) {
     EXPECT_EQ(3, g_userList.m_nUsers);
     EXPECT_EQ(1, g_userList.m_nGroups);
 
-    g_userList.SetEntries(0, nullptr);
+    g_userList.SetEntries(0, nullptr, 0);
     EXPECT_TRUE(g_userList.m_map.empty());
 }
 
@@ -97,7 +97,7 @@ TEST_F(UserTree, SelectedEntriesStaySelected) {
     g_userList.Add("nowGroup", "", 0, 1, 0, 0);
     const HostUserList* list = host.List(
         {host.Record("sel"), host.Record("desel"), host.Record("nowGroup", 1, {host.Record("member")}), host.Record("new")});
-    g_userList.SetEntries(list->count, list->records);
+    g_userList.SetEntries(list->count, list->records, 0);
     EXPECT_EQ(7, g_userList.Find("sel")->m_nState);
     EXPECT_EQ(0, g_userList.Find("desel")->m_nState);
     EXPECT_EQ(1, g_userList.Find("nowGroup")->m_nState);
@@ -105,8 +105,7 @@ TEST_F(UserTree, SelectedEntriesStaySelected) {
     EXPECT_EQ(0, g_userList.Find("new")->m_nState);
     EXPECT_EQ(0, g_userList.Find("nowGroup")->FindChild("member")->m_nState);
 
-    theApp.m_config.m_bSelectNewUsers = 1;
-    g_userList.SetEntries(list->count, list->records);
+    g_userList.SetEntries(list->count, list->records, 1);
     EXPECT_EQ(7, g_userList.Find("sel")->m_nState);
     EXPECT_EQ(1, g_userList.Find("desel")->m_nState);
     EXPECT_EQ(1, g_userList.Find("new")->m_nState);
@@ -121,7 +120,7 @@ TEST_F(UserTree, MembersKeepTheirSelectionInTheirOwnRebuild) {
     const HostUserRecord* on = host.Record("on");
     const HostUserRecord* off = host.Record("off");
     const HostUserRecord* const members[] = {on, nullptr, off, host.Record("fresh")};
-    g->SetChildren(4, members);
+    g->SetChildren(4, members, 0);
     EXPECT_EQ(5, g->FindChild("on")->m_nState);
     EXPECT_EQ(0, g->FindChild("off")->m_nState);
     EXPECT_EQ(0, g->FindChild("fresh")->m_nState);
@@ -138,7 +137,7 @@ TEST_F(UserTree, MembershipLeadingBackIsNotFollowed) {
     b.memberCount = 1;
     b.members = ofB;
     const HostUserRecord* const top[] = {&a};
-    g_userList.SetEntries(1, top);
+    g_userList.SetEntries(1, top, 0);
     const CUserEntry* ea = g_userList.Find("a");
     ASSERT_NE(nullptr, ea);
     ASSERT_NE(nullptr, ea->FindChild("b"));

@@ -185,8 +185,8 @@ __declspec(dllexport) int __cdecl ProbeFire(DWORD dwType, DWORD dwCode, const ch
 
 }  // extern "C"
 
-#include "Plugins/PluginZNT/engine/EngineEntryParams.h"
+#include "sdk/engine/EngineEntryParams.h"
 
 #define ZNT_ENGINE_ENTRY(name, argc) \
     extern "C" HRESULT WINAPI name(ZNT_PARAMS_##argc) { return Dispatch(#name, {ZNT_ARGS_##argc}); }
-#include "Plugins/PluginZNT/engine/EngineEntries.h"
+#include "sdk/engine/EngineEntries.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Plugins/PluginZNT/engine/UpdaterBinding.h"
+#include "sdk/updater/UpdaterApi.h"
 #include "probe/ProbeUpdater.h"
 
 namespace {

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <cstddef>
+
 struct HostUserRecord {
     const char* name;
     const char* description;
@@ -12,7 +14,9 @@ struct HostUserRecord {
     DWORD memberCount;
     const HostUserRecord* const* members;
 };
-static_assert(sizeof(HostUserRecord) == 28, "HostUserRecord is the host's 28-byte record");
+static_assert(sizeof(HostUserRecord) == 28 && offsetof(HostUserRecord, isGroup) == 8 &&
+                  offsetof(HostUserRecord, memberCount) == 20 && offsetof(HostUserRecord, members) == 24,
+              "HostUserRecord is the host's 28-byte record");
 
 struct HostUserList {
     DWORD count;

@@ -5,9 +5,9 @@
 
 #include <windows.h>
 
-#include "Plugins/PluginZNT/HostCodes.h"
-#include "Plugins/PluginZNT/settings/HostUserRecords.h"
-#include "Plugins/PluginZNT/settings/PluginConfig.h"
+#include "sdk/host/HostCodes.h"
+#include "sdk/host/HostUserRecords.h"
+#include "sdk/host/PluginInfo.h"
 
 struct IHostLogSink;
 

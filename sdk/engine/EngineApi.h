@@ -47,12 +47,28 @@ static_assert(sizeof(EngineBasesRecord) == 28, "the bases record is a wire forma
 typedef int(__cdecl* EngineCallback)(DWORD dwType, DWORD dwCode, DWORD dwUnused1, const char* pszObject,
                                      const char* pszText, DWORD dwUnused2, DWORD dwUnused3, void* pContext);
 
-// Callback types the engine sends.
+// The typed entries that callers bind by name (stdcall, each argument 32 bits).
+typedef HRESULT(WINAPI* EngineInitialiseFn)(DWORD, const char* pszBasesFolder, DWORD dwFlags, DWORD, DWORD, DWORD,
+                                            EngineCallback pfnCallback, DWORD, DWORD);  // "zntef53"
+typedef HRESULT(WINAPI* EngineDeinitialiseFn)();                                        // "zntef03"
+typedef HRESULT(WINAPI* EngineVersionFn)(DWORD* pdwHigh, DWORD* pdwLow);                // "zntef11"
+typedef HRESULT(WINAPI* EngineBasesInfoFn)(EngineBasesRecord* pRecord);                 // "zntef14"
+typedef HRESULT(WINAPI* EngineScanMemoryFn)(const void* pData, DWORD cbData, DWORD, DWORD dwFlags, DWORD, DWORD,
+                                            void* pContext, DWORD* phRequest, EngineResultRecord* pResult);  // "zntef07"
+typedef HRESULT(WINAPI* EngineScanFileFn)(const char* pszPath, DWORD, DWORD dwFlags, DWORD, DWORD, void* pContext,
+                                          DWORD* phRequest, EngineResultRecord* pResult);  // "zntef05"
+typedef HRESULT(WINAPI* EngineCancelFn)(DWORD hRequest);                                   // "zntef32"
+
+// Callback types: the first argument of the callback.
 enum EngineCallbackType : DWORD {
-    kCallbackError = 1,           // the object could not be read; code: the system error
-    kCallbackThreatName = 8,      // text: the threat's name
-    kCallbackComplete = 32,       // code: the EngineResultKind; the last call of every scan
-    kCallbackBasesChanged = 0x400 // newer bases were loaded; no object, text or context
+    CALLBACK_ERROR = 1,               // the object could not be read; code: the system error
+    CALLBACK_THREAT_NAME = 4,         // text: the threat's name
+    CALLBACK_THREAT_NAME_ALT = 8,     // text: the threat's name
+    CALLBACK_PASSWORD_REQUEST = 19,   // the object is password protected; the engine asks for it
+    CALLBACK_PASSWORD_PROTECTED = 24, // the object is password protected
+    CALLBACK_COMPLETE = 32,           // code: the EngineResultKind; the last call of every scan
+    CALLBACK_FIRST_ENGINE_EVENT = 0x200,  // from here on: events of the engine, not of a scan
+    CALLBACK_BASES_CHANGED = 0x400,   // newer bases were loaded; no object, text or context
 };
 
 // The initialisation found no valid bases: the engine runs and answers every scan as clean.

@@ -1,0 +1,53 @@
+// CPluginConfigDlg: the plug-in's configuration dialog. It owns every page, shows them in
+// a tree-navigated sheet and, on OK, makes each page store its values into the
+// application object.
+#pragma once
+
+#include "Plugins/PluginZNT/console/InfoPage.h"
+#include "Plugins/PluginZNT/console/LoggingPage.h"
+#include "Plugins/PluginZNT/console/SettingsPage.h"
+#include "Plugins/PluginZNT/console/TreeSheetDialog.h"
+#include "Plugins/PluginZNT/console/VirusListPage.h"
+#include "framework/ImageList.h"
+
+class CPluginConfigDlg : public CTreeSheetDialog {
+public:
+    explicit CPluginConfigDlg(CWnd* pParentWnd = nullptr);
+    // Detaches the image list from the icon cache before the members go.
+    ~CPluginConfigDlg() override;
+
+    CTreeSheet* GetPageHost() override { return &m_sheet; }
+
+    // Every page's Apply; a refusing page is activated. False only when the Updates page
+    // refuses, which keeps the dialog open.
+    bool ApplyAll();
+
+    // Members in construction order; the pages that are not built yet have no member.
+    CTreeSheet m_sheet;
+    CImageList m_imageList;
+    CInfoPage m_pageInfo;
+    CSettingsPage m_pageSettings;
+    CVirusListPage m_pageVirusLists[8];
+    CLoggingPage m_pageLogging;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    // OK, and IDOK from Enter in the dialog or in a page.
+    void OnOK() override;
+    // IDCANCEL from Escape, the close box or a page.
+    void OnCancel() override { OnCancelButton(); }
+    void OnCancelButton();
+    void OnHelpButton();
+    void OnApplyButton() { ApplyAll(); }
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // Ends a quick scan that still runs and waits for its worker (the Progress page's
+    // EndScan); the console has no quick scan yet, so there is nothing to end.
+    void EndQuickScan() {}
+    // The Help button's context for the page; 0 for a page without help.
+    DWORD HelpContextOf(const CTabPage* pPage) const;
+    bool ApplyOrShow(CPluginPage& page);
+};

@@ -1,0 +1,131 @@
+#include "ConfigDialogDriver.h"
+
+#include "ConfigTestSupport.h"
+#include "GuiDriver.h"
+#include "framework/TreeCtrl.h"
+
+namespace console {
+
+const char kDialogCaption[] = "Zanthor AntiVirus 3.0.5 for Veltrane";
+
+namespace {
+const int kSheetId = 1113;
+const int kNavigatorId = 0xFFFF;
+
+void Collect(const CTreeCtrl& tree, HTREEITEM hItem, int depth, std::vector<NavigatorItem>* pItems) {
+    for (; hItem; hItem = tree.GetNextSiblingItem(hItem)) {
+        TVITEMA item{};
+        item.mask = TVIF_IMAGE;
+        item.hItem = hItem;
+        tree.GetItem(&item);
+        pItems->push_back({tree.GetItemText(hItem).GetString(), item.iImage, depth});
+        Collect(tree, tree.GetChildItem(hItem), depth + 1, pItems);
+    }
+}
+
+// The sheet's page windows.
+std::vector<HWND> Pages(HWND hDialog) {
+    std::vector<HWND> pages;
+    HWND hSheet = ::GetDlgItem(hDialog, kSheetId);
+    for (HWND h = ::GetWindow(hSheet, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        char className[16] = "";
+        ::GetClassNameA(h, className, sizeof className);
+        if (std::string(className) == "#32770") pages.push_back(h);
+    }
+    return pages;
+}
+}  // namespace
+
+DWORD ShowConfiguration(const std::function<void(HWND)>& script) {
+    InterfacePtr p = NewInterface();
+    return static_cast<DWORD>(
+        gui::RunModalCall([&] { return static_cast<INT_PTR>(p->ShowConfiguration(0)); }, kDialogCaption, script));
+}
+
+std::vector<NavigatorItem> NavigatorItems(HWND hDialog) {
+    std::vector<NavigatorItem> items;
+    CTreeCtrl tree(Navigator(hDialog));
+    Collect(tree, tree.GetRootItem(), 0, &items);
+    return items;
+}
+
+HWND Navigator(HWND hDialog) { return ::GetDlgItem(::GetDlgItem(hDialog, kSheetId), kNavigatorId); }
+
+HTREEITEM FindItem(HWND hDialog, const char* pszText) {
+    CTreeCtrl tree(Navigator(hDialog));
+    std::vector<HTREEITEM> starts{tree.GetRootItem()};
+    while (!starts.empty()) {
+        HTREEITEM hItem = starts.back();
+        starts.pop_back();
+        for (; hItem; hItem = tree.GetNextSiblingItem(hItem)) {
+            if (tree.GetItemText(hItem) == pszText) return hItem;
+            starts.push_back(tree.GetChildItem(hItem));
+        }
+    }
+    return nullptr;
+}
+
+HTREEITEM SelectedItem(HWND hDialog) { return CTreeCtrl(Navigator(hDialog)).GetSelectedItem(); }
+
+HWND ShowPage(HWND hDialog, const char* pszCaption, int nControlId) {
+    HTREEITEM hItem = FindItem(hDialog, pszCaption);
+    if (!hItem) return nullptr;
+    HWND hBefore = SelectedItem(hDialog) == hItem ? nullptr : ActivePage(hDialog);
+    ::PostMessageA(Navigator(hDialog), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(hItem));
+    HWND hPage = nullptr;
+    gui::WaitUntil([&] {
+        hPage = ActivePage(hDialog);
+        return SelectedItem(hDialog) == hItem && hPage && hPage != hBefore && ::GetDlgItem(hPage, nControlId);
+    });
+    return hPage && ::GetDlgItem(hPage, nControlId) ? hPage : nullptr;
+}
+
+HWND ActivePage(HWND hDialog) {
+    for (HWND h : Pages(hDialog))
+        if (::IsWindowVisible(h)) return h;
+    return nullptr;
+}
+
+HWND PageWith(HWND hDialog, int nControlId) {
+    for (HWND h : Pages(hDialog))
+        if (::GetDlgItem(h, nControlId)) return h;
+    return nullptr;
+}
+
+CString Text(HWND hWnd, int nId) {
+    char text[512] = "";
+    ::GetDlgItemTextA(hWnd, nId, text, sizeof text);
+    return CString(text);
+}
+
+bool IsChecked(HWND hWnd, int nId) { return ::IsDlgButtonChecked(hWnd, nId) == BST_CHECKED; }
+
+bool IsEnabled(HWND hWnd, int nId) { return ::IsWindowEnabled(::GetDlgItem(hWnd, nId)) != FALSE; }
+
+void Click(HWND hWnd, int nId) { ::PostMessageA(::GetDlgItem(hWnd, nId), BM_CLICK, 0, 0); }
+
+bool ClickUntilChecked(HWND hWnd, int nId, bool bChecked) {
+    Click(hWnd, nId);
+    return gui::WaitUntil([&] { return IsChecked(hWnd, nId) == bChecked; });
+}
+
+void SelectEntry(HWND hWnd, int nId, int nIndex) {
+    HWND hCombo = ::GetDlgItem(hWnd, nId);
+    ::SendMessageA(hCombo, CB_SETCURSEL, static_cast<WPARAM>(nIndex), 0);
+    ::SendMessageA(hWnd, WM_COMMAND, MAKEWPARAM(nId, CBN_SELCHANGE), reinterpret_cast<LPARAM>(hCombo));
+}
+
+int Selection(HWND hWnd, int nId) { return static_cast<int>(::SendDlgItemMessageA(hWnd, nId, CB_GETCURSEL, 0, 0)); }
+
+std::vector<std::string> Entries(HWND hWnd, int nId) {
+    std::vector<std::string> entries;
+    int count = static_cast<int>(::SendDlgItemMessageA(hWnd, nId, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        char text[128] = "";
+        ::SendDlgItemMessageA(hWnd, nId, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        entries.push_back(text);
+    }
+    return entries;
+}
+
+}  // namespace console
