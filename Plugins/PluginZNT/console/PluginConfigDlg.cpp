@@ -45,6 +45,8 @@ BOOL CPluginConfigDlg::OnInitDialog() {
 
     m_pageInfo.SetOwnerDialog(this);
     m_pageSettings.SetOwnerDialog(this);
+    m_pageCustomResponses.SetOwnerDialog(this);
+    m_pageUpdates.SetOwnerDialog(this);
     for (CVirusListPage& page : m_pageVirusLists) page.SetOwnerDialog(this);
     m_pageLogging.SetOwnerDialog(this);
 
@@ -53,6 +55,8 @@ BOOL CPluginConfigDlg::OnInitDialog() {
 
     HTREEITEM hInfo = m_sheet.AddPage(&m_pageInfo);
     m_sheet.AddPage(&m_pageSettings);
+    m_sheet.AddPage(&m_pageCustomResponses);
+    m_sheet.AddPage(&m_pageUpdates);
     if (theApp.m_bSessionLoggingCapable) m_sheet.AddPage(&m_pageLogging);
 
     if (!theApp.m_virusLists[0].empty())
@@ -71,6 +75,9 @@ bool CPluginConfigDlg::ApplyOrShow(CPluginPage& page) {
 bool CPluginConfigDlg::ApplyAll() {
     ApplyOrShow(m_pageInfo);
     ApplyOrShow(m_pageSettings);
+    ApplyOrShow(m_pageCustomResponses);
+    // Only a refusal of the Updates page keeps the dialog open.
+    if (!ApplyOrShow(m_pageUpdates)) return false;
     // Only the host's session logging makes the Logging page part of the dialog.
     if (theApp.m_bSessionLoggingCapable) ApplyOrShow(m_pageLogging);
     return true;
@@ -95,6 +102,8 @@ DWORD CPluginConfigDlg::HelpContextOf(const CTabPage* pPage) const {
     } contexts[] = {
         {&m_pageInfo, 6020},
         {&m_pageSettings, 6030},
+        {&m_pageCustomResponses, 6060},
+        {&m_pageUpdates, 6090},
         {&m_pageLogging, 6070},
     };
     for (const auto& entry : contexts)

@@ -3,10 +3,12 @@
 // application object.
 #pragma once
 
+#include "Plugins/PluginZNT/console/CustomResponsesPage.h"
 #include "Plugins/PluginZNT/console/InfoPage.h"
 #include "Plugins/PluginZNT/console/LoggingPage.h"
 #include "Plugins/PluginZNT/console/SettingsPage.h"
 #include "Plugins/PluginZNT/console/TreeSheetDialog.h"
+#include "Plugins/PluginZNT/console/UpdatesPage.h"
 #include "Plugins/PluginZNT/console/VirusListPage.h"
 #include "framework/ImageList.h"
 
@@ -27,8 +29,10 @@ public:
     CImageList m_imageList;
     CInfoPage m_pageInfo;
     CSettingsPage m_pageSettings;
+    CCustomResponsesPage m_pageCustomResponses;
     CVirusListPage m_pageVirusLists[8];
     CLoggingPage m_pageLogging;
+    CUpdatesPage m_pageUpdates;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -22,7 +22,8 @@ protected:
 }  // namespace
 
 TEST_F(ConfigDialogTest, RootPagesInNavigatorOrderWithTheirImages) {
-    const std::vector<NavigatorItem> withoutLogging = {{"Info", 5, 0}, {"Settings", 6, 0}};
+    const std::vector<NavigatorItem> withoutLogging = {
+        {"Info", 5, 0}, {"Settings", 6, 0}, {"Custom responses", 8, 0}, {"Updates", 10, 0}};
     std::vector<NavigatorItem> withLogging = withoutLogging;
     withLogging.push_back({"Logging", 15, 0});
     for (int capable : {0, 1}) {

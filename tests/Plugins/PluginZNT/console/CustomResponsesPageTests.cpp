@@ -1,27 +1,40 @@
-// The Custom responses page in a running sheet dialog, driven by control ids: switching
+// The Custom responses page in the configuration dialog, driven by control ids: switching
 // formats and templates, placeholders, imports from files, and what OK and Cancel hand
-// back to the application object.
+// back to the application object and the blob.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "ConfigDialogDriver.h"
+#include "ConfigTestSupport.h"
 #include "GuiDriver.h"
 #include "PageInput.h"
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/res/resource.h"
-#include "ResponsePagesDialog.h"
 #include "framework/File.h"
+#include "sdk/host/HostCodes.h"
 #include "tests/platform/engine/TestFiles.h"
+
+using console::ShowConfiguration;
 
 namespace {
 const UINT kInfected = 1;  // entry 0 of the template list
 const UINT kCleaned = 2;   // entry 1
 
-class CustomResponsesPage : public ::testing::Test {
+const char kPage[] = "Custom responses";
+
+// The page shown, or null.
+HWND ShowResponses(HWND hDialog) { return console::ShowPage(hDialog, kPage, IDC_RESPONSE_FORMAT); }
+void ConfirmAndWait(HWND hDialog, int nButton = IDC_CONFIG_OK) {
+    console::Click(hDialog, nButton);
+    EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hDialog); }));
+}
+
+class CustomResponsesPage : public ConfigTest {
 protected:
     void SetUp() override {
-        theApp.m_config.m_responses.m_map.clear();
-        theApp.LoadDefaultResponses();
+        ConfigTest::SetUp();
+        BecomeConsole(true);
         m_defaults = theApp.m_config.m_responses;
     }
     const CResponseTemplate& Stored(UINT id) { return theApp.m_config.m_responses.m_map.at(id); }
@@ -39,7 +52,7 @@ protected:
     }
     // Import Body (or Title) with the menu item (1 this category, 2 all) and the file.
     static void Import(HWND hPage, int nButton, int nMenuItem, const std::string& path) {
-        page::Click(hPage, nButton);
+        console::Click(hPage, nButton);
         if (nButton == IDC_RESPONSE_IMPORT_BODY) {
             HWND hMenu = page::WaitForOwned(hPage, "#32768");
             ASSERT_NE(nullptr, hMenu);
@@ -56,11 +69,9 @@ protected:
 }  // namespace
 
 TEST_F(CustomResponsesPage, SwitchingStoresIntoTheVariantShownAndOkHandsTheCopyBack) {
-    CResponsePagesDialog dialog;
-    CCustomResponsesPage& responses = dialog.m_pageCustomResponses;
-    INT_PTR result = gui::RunModal(dialog, [&](HWND hDialog) {
-        ASSERT_TRUE(page::Activate(dialog.m_sheet, responses));
-        HWND hPage = responses.m_hWnd;
+        DWORD result = ShowConfiguration([&](HWND hDialog) {
+        HWND hPage = ShowResponses(hDialog);
+        ASSERT_NE(nullptr, hPage);
         EXPECT_EQ("HTML", page::Text(hPage, IDC_RESPONSE_FORMAT));
         EXPECT_EQ("Infected", page::Text(hPage, IDC_RESPONSE_KIND));
         EXPECT_EQ(Default(kInfected).m_title[1].ToStdString(), page::Text(hPage, IDC_RESPONSE_TITLE));
@@ -70,7 +81,7 @@ TEST_F(CustomResponsesPage, SwitchingStoresIntoTheVariantShownAndOkHandsTheCopyB
         page::SetText(hPage, IDC_RESPONSE_BODY, "Stopped <b>here</b>");
         page::Pick(hPage, IDC_RESPONSE_FORMAT, 0);  // Text
         for (int id : {IDC_RESPONSE_TITLE_LABEL, IDC_RESPONSE_TITLE, IDC_RESPONSE_IMPORT_TITLE})
-            EXPECT_FALSE(page::Enabled(hPage, id)) << id;
+            EXPECT_FALSE(console::IsEnabled(hPage, id)) << id;
         EXPECT_EQ("", page::Text(hPage, IDC_RESPONSE_TITLE));
         EXPECT_EQ(Default(kInfected).m_body[0].ToStdString(), page::Text(hPage, IDC_RESPONSE_BODY));
 
@@ -85,16 +96,15 @@ TEST_F(CustomResponsesPage, SwitchingStoresIntoTheVariantShownAndOkHandsTheCopyB
         EXPECT_EQ("plain for infected", page::Text(hPage, IDC_RESPONSE_BODY));
         page::Pick(hPage, IDC_RESPONSE_FORMAT, 1);  // HTML
         for (int id : {IDC_RESPONSE_TITLE_LABEL, IDC_RESPONSE_TITLE, IDC_RESPONSE_IMPORT_TITLE})
-            EXPECT_TRUE(page::Enabled(hPage, id)) << id;
+            EXPECT_TRUE(console::IsEnabled(hPage, id)) << id;
         EXPECT_EQ("Virus ##VIRUS##", page::Text(hPage, IDC_RESPONSE_TITLE));  // without the tag
         EXPECT_EQ("Stopped <b>here</b>", page::Text(hPage, IDC_RESPONSE_BODY));
 
         page::SetText(hPage, IDC_RESPONSE_BODY, "<HTML><body>Shown at OK</body></HTML>");
         ExpectStoredAreDefaults();  // nothing reaches the application before OK
-        page::Click(hDialog, IDC_CONFIG_OK);
-        gui::WaitUntil([&] { return dialog.m_hWnd == nullptr; });
+        ConfirmAndWait(hDialog);
     });
-    EXPECT_EQ(IDOK, result);
+    EXPECT_EQ(DSA_OK, result);
     EXPECT_EQ("Virus ##VIRUS##", Stored(kInfected).m_title[1]);
     EXPECT_EQ("Shown at OK", Stored(kInfected).m_body[1]);
     EXPECT_EQ("plain for infected", Stored(kInfected).m_body[0]);
@@ -104,35 +114,30 @@ TEST_F(CustomResponsesPage, SwitchingStoresIntoTheVariantShownAndOkHandsTheCopyB
 
 TEST_F(CustomResponsesPage, CancelLeavesTheTemplatesAsTheyWere) {
     std::string path = m_folder.Write("all.txt", "imported everywhere");
-    CResponsePagesDialog dialog;
-    CCustomResponsesPage& responses = dialog.m_pageCustomResponses;
-    INT_PTR result = gui::RunModal(dialog, [&](HWND hDialog) {
-        ASSERT_TRUE(page::Activate(dialog.m_sheet, responses));
-        HWND hPage = responses.m_hWnd;
+        DWORD result = ShowConfiguration([&](HWND hDialog) {
+        HWND hPage = ShowResponses(hDialog);
+        ASSERT_NE(nullptr, hPage);
         page::SetText(hPage, IDC_RESPONSE_TITLE, "changed");
         page::Pick(hPage, IDC_RESPONSE_KIND, 3);
         Import(hPage, IDC_RESPONSE_IMPORT_BODY, 2, path);
         EXPECT_TRUE(gui::WaitUntil([&] { return page::Text(hPage, IDC_RESPONSE_BODY) == "imported everywhere"; }));
-        page::Click(hDialog, IDC_CONFIG_CANCEL);
-        gui::WaitUntil([&] { return dialog.m_hWnd == nullptr; });
+        ConfirmAndWait(hDialog, IDC_CONFIG_CANCEL);
     });
-    EXPECT_EQ(IDCANCEL, result);
+    EXPECT_EQ(DSA_ERROR_CANCELLED, result);
     ExpectStoredAreDefaults();
 }
 
 TEST_F(CustomResponsesPage, AddInsertsThePlaceholderAtTheCaretOfTheEditLastFocused) {
-    CResponsePagesDialog dialog;
-    CCustomResponsesPage& responses = dialog.m_pageCustomResponses;
-    gui::RunModal(dialog, [&](HWND) {
-        ASSERT_TRUE(page::Activate(dialog.m_sheet, responses));
-        HWND hPage = responses.m_hWnd;
+        ShowConfiguration([&](HWND hDialog) {
+        HWND hPage = ShowResponses(hDialog);
+        ASSERT_NE(nullptr, hPage);
         HWND hBody = ::GetDlgItem(hPage, IDC_RESPONSE_BODY);
         page::SetText(hPage, IDC_RESPONSE_BODY, "Found: .");
         gui::FocusControl(hBody);
-        ASSERT_TRUE(gui::WaitUntil([&] { return page::Enabled(hPage, IDC_RESPONSE_ADD); }));
+        ASSERT_TRUE(gui::WaitUntil([&] { return console::IsEnabled(hPage, IDC_RESPONSE_ADD); }));
         ::SendMessageA(hBody, EM_SETSEL, 7, 7);
         page::Pick(hPage, IDC_RESPONSE_PLACEHOLDER, 4);  // Virus found
-        page::Click(hPage, IDC_RESPONSE_ADD);
+        console::Click(hPage, IDC_RESPONSE_ADD);
         EXPECT_TRUE(gui::WaitUntil([&] { return page::Text(hPage, IDC_RESPONSE_BODY) == "Found: ##VIRUS##."; }))
             << page::Text(hPage, IDC_RESPONSE_BODY);
         EXPECT_TRUE(gui::WaitUntil([&] { return gui::FocusOf(hPage) == hBody; }));
@@ -145,7 +150,7 @@ TEST_F(CustomResponsesPage, AddInsertsThePlaceholderAtTheCaretOfTheEditLastFocus
         ASSERT_TRUE(gui::WaitUntil([&] { return gui::FocusOf(hPage) == hTitle; }));
         ::SendMessageA(hTitle, EM_SETSEL, 3, 7);
         page::Pick(hPage, IDC_RESPONSE_PLACEHOLDER, 0);  // Plugin Name
-        page::Click(hPage, IDC_RESPONSE_ADD);
+        console::Click(hPage, IDC_RESPONSE_ADD);
         EXPECT_TRUE(gui::WaitUntil([&] { return page::Text(hPage, IDC_RESPONSE_TITLE) == "By ##PLUGINNAME## now"; }))
             << page::Text(hPage, IDC_RESPONSE_TITLE);
         EXPECT_EQ("Found: ##VIRUS##.", page::Text(hPage, IDC_RESPONSE_BODY));
@@ -176,13 +181,12 @@ TEST_F(CustomResponsesPage, ImportedBodiesKeepTheTitleThatWasTyped) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        TearDown();
         SetUp();
         std::string path = m_folder.Write(c.name, c.content);
-        CResponsePagesDialog dialog;
-        CCustomResponsesPage& responses = dialog.m_pageCustomResponses;
-        gui::RunModal(dialog, [&](HWND hDialog) {
-            ASSERT_TRUE(page::Activate(dialog.m_sheet, responses));
-            HWND hPage = responses.m_hWnd;
+                ShowConfiguration([&](HWND hDialog) {
+            HWND hPage = ShowResponses(hDialog);
+            ASSERT_NE(nullptr, hPage);
             page::Pick(hPage, IDC_RESPONSE_FORMAT, c.format);
             if (c.format) page::SetText(hPage, IDC_RESPONSE_TITLE, "typed title");
             page::Pick(hPage, IDC_RESPONSE_PLACEHOLDER, 2);
@@ -193,8 +197,7 @@ TEST_F(CustomResponsesPage, ImportedBodiesKeepTheTitleThatWasTyped) {
                 EXPECT_EQ("typed title", page::Text(hPage, IDC_RESPONSE_TITLE));
             }
             EXPECT_EQ("User Name", page::Text(hPage, IDC_RESPONSE_PLACEHOLDER));
-            page::Click(hDialog, IDC_CONFIG_OK);
-            gui::WaitUntil([&] { return dialog.m_hWnd == nullptr; });
+            ConfirmAndWait(hDialog);
         });
         EXPECT_EQ(c.body, Stored(kInfected).m_body[c.format]);
         EXPECT_EQ(Default(kInfected).m_body[1 - c.format], Stored(kInfected).m_body[1 - c.format]);
@@ -208,17 +211,14 @@ TEST_F(CustomResponsesPage, ImportedBodiesKeepTheTitleThatWasTyped) {
 TEST_F(CustomResponsesPage, ATextFileToAllCategoriesSetsEveryPlainBody) {
     const std::string content = "<BODY>Line one\r\nLine two</BODY>";
     std::string path = m_folder.Write("all.txt", content);
-    CResponsePagesDialog dialog;
-    CCustomResponsesPage& responses = dialog.m_pageCustomResponses;
-    gui::RunModal(dialog, [&](HWND hDialog) {
-        ASSERT_TRUE(page::Activate(dialog.m_sheet, responses));
-        HWND hPage = responses.m_hWnd;
+        ShowConfiguration([&](HWND hDialog) {
+        HWND hPage = ShowResponses(hDialog);
+        ASSERT_NE(nullptr, hPage);
         page::Pick(hPage, IDC_RESPONSE_FORMAT, 0);
         page::Pick(hPage, IDC_RESPONSE_KIND, 4);
         Import(hPage, IDC_RESPONSE_IMPORT_BODY, 2, path);
         EXPECT_TRUE(gui::WaitUntil([&] { return page::Text(hPage, IDC_RESPONSE_BODY) == content; }));
-        page::Click(hDialog, IDC_CONFIG_OK);
-        gui::WaitUntil([&] { return dialog.m_hWnd == nullptr; });
+        ConfirmAndWait(hDialog);
     });
     ASSERT_EQ(m_defaults.m_map.size(), theApp.m_config.m_responses.m_map.size());
     for (const auto& entry : theApp.m_config.m_responses.m_map) {
@@ -232,17 +232,14 @@ TEST_F(CustomResponsesPage, ATextFileToAllCategoriesSetsEveryPlainBody) {
 
 TEST_F(CustomResponsesPage, ImportTitleTakesTheTitleTagsText) {
     std::string path = m_folder.Write("title.html", "<HTML><HEAD><Title lang=en>Imported ##VIRUS##</TITLE></HEAD></HTML>");
-    CResponsePagesDialog dialog;
-    CCustomResponsesPage& responses = dialog.m_pageCustomResponses;
-    gui::RunModal(dialog, [&](HWND hDialog) {
-        ASSERT_TRUE(page::Activate(dialog.m_sheet, responses));
-        HWND hPage = responses.m_hWnd;
+        ShowConfiguration([&](HWND hDialog) {
+        HWND hPage = ShowResponses(hDialog);
+        ASSERT_NE(nullptr, hPage);
         page::SetText(hPage, IDC_RESPONSE_BODY, "typed body");
         Import(hPage, IDC_RESPONSE_IMPORT_TITLE, 0, path);
         EXPECT_TRUE(gui::WaitUntil([&] { return page::Text(hPage, IDC_RESPONSE_TITLE) == "Imported ##VIRUS##"; }));
         EXPECT_EQ("typed body", page::Text(hPage, IDC_RESPONSE_BODY));
-        page::Click(hDialog, IDC_CONFIG_OK);
-        gui::WaitUntil([&] { return dialog.m_hWnd == nullptr; });
+        ConfirmAndWait(hDialog);
     });
     EXPECT_EQ("Imported ##VIRUS##", Stored(kInfected).m_title[1]);
     EXPECT_EQ("typed body", Stored(kInfected).m_body[1]);
@@ -274,14 +271,12 @@ TEST_F(CustomResponsesPage, LargeFilesAskFirstAndADismissedMenuOrANoChangesNothi
             file.SeekToBegin();
             file.Write("x", 1);
         }
-        CResponsePagesDialog dialog;
-        CCustomResponsesPage& responses = dialog.m_pageCustomResponses;
-        gui::RunModal(dialog, [&](HWND) {
-            ASSERT_TRUE(page::Activate(dialog.m_sheet, responses));
-            HWND hPage = responses.m_hWnd;
+                ShowConfiguration([&](HWND hDialog) {
+            HWND hPage = ShowResponses(hDialog);
+            ASSERT_NE(nullptr, hPage);
             const std::string before = page::Text(hPage, IDC_RESPONSE_BODY);
             // A dismissed menu opens no file dialog.
-            page::Click(hPage, IDC_RESPONSE_IMPORT_BODY);
+            console::Click(hPage, IDC_RESPONSE_IMPORT_BODY);
             HWND hMenu = page::WaitForOwned(hPage, "#32768");
             ASSERT_NE(nullptr, hMenu);
             page::ChooseMenuItem(hMenu, 0);
@@ -308,11 +303,9 @@ TEST_F(CustomResponsesPage, AFileThatCannotBeOpenedIsAnImportError) {
     std::string path = m_folder.Write("held.htm", "<body>never read</body>");
     HANDLE hHeld = ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, hHeld);
-    CResponsePagesDialog dialog;
-    CCustomResponsesPage& responses = dialog.m_pageCustomResponses;
-    gui::RunModal(dialog, [&](HWND) {
-        ASSERT_TRUE(page::Activate(dialog.m_sheet, responses));
-        HWND hPage = responses.m_hWnd;
+        ShowConfiguration([&](HWND hDialog) {
+        HWND hPage = ShowResponses(hDialog);
+        ASSERT_NE(nullptr, hPage);
         const std::string before = page::Text(hPage, IDC_RESPONSE_BODY);
         Import(hPage, IDC_RESPONSE_IMPORT_BODY, 1, path);
         HWND hBox = gui::WaitForMessageBox("Import Error");
@@ -327,4 +320,41 @@ TEST_F(CustomResponsesPage, AFileThatCannotBeOpenedIsAnImportError) {
     });
     ::CloseHandle(hHeld);
     ExpectStoredAreDefaults();
+}
+
+TEST_F(CustomResponsesPage, TheBlobAfterOkHoldsExactlyWhatBothPagesChangedAndNothingAfterCancel) {
+    InterfacePtr console = NewInterface();
+    const std::vector<BYTE> before = FetchBlob(console.get());
+    auto edit = [&](HWND hDialog) {
+        HWND hPage = ShowResponses(hDialog);
+        ASSERT_NE(nullptr, hPage);
+        page::SetText(hPage, IDC_RESPONSE_TITLE, "<title>New title</title>");
+        HWND hUpdates = console::ShowPage(hDialog, "Updates", IDC_PROXY_USE);
+        ASSERT_NE(nullptr, hUpdates);
+        ASSERT_TRUE(console::ClickUntilChecked(hUpdates, IDC_PROXY_USE, true));
+        page::SetText(hUpdates, IDC_PROXY_ADDRESS, "blob.proxy");
+    };
+    EXPECT_EQ(DSA_ERROR_CANCELLED, ShowConfiguration([&](HWND hDialog) {
+                  edit(hDialog);
+                  ConfirmAndWait(hDialog, IDC_CONFIG_CANCEL);
+              }));
+    EXPECT_EQ(before, FetchBlob(console.get()));
+
+    EXPECT_EQ(DSA_OK, ShowConfiguration([&](HWND hDialog) {
+                  edit(hDialog);
+                  ConfirmAndWait(hDialog);
+              }));
+    const std::vector<BYTE> after = FetchBlob(console.get());
+
+    // The same changes made by hand, from the same start.
+    ResetApplication();
+    BecomeConsole(true);
+    ASSERT_EQ(before, FetchBlob(console.get()));
+    theApp.m_config.m_responses.GetTemplate(kInfected)->SetTitle(1, "New title");
+    theApp.m_config.m_proxy.m_block.bUse = 1;
+    theApp.m_config.m_proxy.SetAddress("blob.proxy");
+    theApp.m_config.m_proxy.SetLoginName("");
+    theApp.m_config.m_proxy.SetPassword("");
+    EXPECT_EQ(FetchBlob(console.get()), after);
+    EXPECT_NE(before, after);
 }

@@ -2,39 +2,22 @@
 
 #include <dlgs.h>
 
+#include "ConfigDialogDriver.h"
 #include "GuiDriver.h"
 
 namespace page {
-
-bool Activate(CTreeSheet& sheet, CTabPage& target) {
-    HTREEITEM hItem = sheet.FindPageItem(&target);
-    ::PostMessageA(sheet.m_tree.m_hWnd, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(hItem));
-    int index = sheet.GetPageIndex(&target);
-    return gui::WaitUntil([&] { return sheet.GetActiveIndex() == index && ::IsWindowVisible(target.m_hWnd); });
-}
 
 void SetText(HWND hPage, int nId, const std::string& text) {
     ::SendMessageA(::GetDlgItem(hPage, nId), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-std::string Text(HWND hPage, int nId) {
-    HWND hControl = ::GetDlgItem(hPage, nId);
-    int length = static_cast<int>(::SendMessageA(hControl, WM_GETTEXTLENGTH, 0, 0));
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    ::SendMessageA(hControl, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]));
-    text.resize(static_cast<size_t>(length));
-    return text;
-}
+std::string Text(HWND hPage, int nId) { return console::Text(hPage, nId).ToStdString(); }
 
 void Pick(HWND hPage, int nId, int nEntry) {
     HWND hCombo = ::GetDlgItem(hPage, nId);
     ::SendMessageA(hCombo, CB_SETCURSEL, static_cast<WPARAM>(nEntry), 0);
     ::SendMessageA(hPage, WM_COMMAND, MAKEWPARAM(nId, CBN_SELENDOK), reinterpret_cast<LPARAM>(hCombo));
 }
-
-void Click(HWND hPage, int nId) { ::PostMessageA(::GetDlgItem(hPage, nId), BM_CLICK, 0, 0); }
-
-bool Enabled(HWND hPage, int nId) { return ::IsWindowEnabled(::GetDlgItem(hPage, nId)) != FALSE; }
 
 namespace {
 struct Search {

@@ -1,21 +1,29 @@
-// The Updates page in a running sheet dialog, driven by control ids: the refusals in their
+// The Updates page in the configuration dialog, driven by control ids: the refusals in their
 // order, what each box enables, and the proxy record that OK leaves in the application.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "ConfigDialogDriver.h"
+#include "ConfigTestSupport.h"
 #include "GuiDriver.h"
 #include "PageInput.h"
-#include "PluginTestSupport.h"
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/res/resource.h"
-#include "ResponsePagesDialog.h"
+#include "sdk/host/HostCodes.h"
+
+using console::ShowConfiguration;
 
 namespace {
-class UpdatesPage : public ::testing::Test {
+HWND ShowUpdates(HWND hDialog) { return console::ShowPage(hDialog, "Updates", IDC_PROXY_USE); }
+
+class UpdatesPage : public ConfigTest {
 protected:
-    void SetUp() override { theApp.m_config.m_proxy = CUpdaterProxy(); }
+    void SetUp() override {
+        ConfigTest::SetUp();
+        BecomeConsole(true);
+    }
     static UpdaterProxyBlock& Block() { return theApp.m_config.m_proxy.m_block; }
     static void SetFlags(BYTE use, BYTE autoDetect, BYTE requiresAuth) {
         Block().bUse = use;
@@ -24,23 +32,21 @@ protected:
     }
     // OK, a warning box with the text, and its closing: the dialog stays open with
     // Updates active and the focus on the edit concerned.
-    static void ExpectRefusal(CResponsePagesDialog& dialog, const char* text, int focusId) {
-        HWND hPage = dialog.m_pageUpdates.m_hWnd;
-        page::Click(dialog.m_hWnd, IDC_CONFIG_OK);
+    static void ExpectRefusal(HWND hDialog, const char* text, int focusId) {
+        HWND hPage = console::PageWith(hDialog, IDC_PROXY_USE);
+        console::Click(hDialog, IDC_CONFIG_OK);
         HWND hBox = page::WaitForOwned(hPage, "#32770");
         ASSERT_NE(nullptr, hBox) << text;
         EXPECT_EQ(text, page::BoxText(hBox));
         page::Answer(hBox, IDOK);
         ASSERT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hBox); }));
-        int updates = dialog.m_sheet.GetPageIndex(&dialog.m_pageUpdates);
-        EXPECT_TRUE(gui::WaitUntil([&] { return dialog.m_sheet.GetActiveIndex() == updates && ::IsWindowVisible(hPage); }))
-            << text;
+        EXPECT_TRUE(gui::WaitUntil([&] { return console::ActivePage(hDialog) == hPage; })) << text;
         EXPECT_TRUE(gui::WaitUntil([&] { return gui::FocusOf(hPage) == ::GetDlgItem(hPage, focusId); })) << text;
-        EXPECT_TRUE(::IsWindowVisible(dialog.m_hWnd));
+        EXPECT_TRUE(::IsWindowVisible(hDialog));
     }
-    static void ConfirmAndExpectClosed(CResponsePagesDialog& dialog) {
-        page::Click(dialog.m_hWnd, IDC_CONFIG_OK);
-        EXPECT_TRUE(gui::WaitUntil([&] { return dialog.m_hWnd == nullptr; }));
+    static void ConfirmAndExpectClosed(HWND hDialog) {
+        console::Click(hDialog, IDC_CONFIG_OK);
+        EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hDialog); }));
     }
 };
 }  // namespace
@@ -49,40 +55,39 @@ TEST_F(UpdatesPage, TheFourRefusalsInTheirOrder) {
     Block().bBypassLocal = 1;
     Block().bUseNtlm = 1;
     SetFlags(0, 1, 0);
-    CResponsePagesDialog dialog;
     HWND hPage = nullptr;
-    INT_PTR result = gui::RunModal(dialog, [&](HWND) {
-        ASSERT_TRUE(page::Activate(dialog.m_sheet, dialog.m_pageUpdates));
-        hPage = dialog.m_pageUpdates.m_hWnd;
-        page::Click(hPage, IDC_PROXY_USE);
-        ASSERT_TRUE(gui::WaitUntil([&] { return page::Enabled(hPage, IDC_PROXY_AUTO_DETECT); }));
-        page::Click(hPage, IDC_PROXY_AUTO_DETECT);
-        ASSERT_TRUE(gui::WaitUntil([&] { return page::Enabled(hPage, IDC_PROXY_ADDRESS); }));
+    DWORD result = ShowConfiguration([&](HWND hDialog) {
+        hPage = ShowUpdates(hDialog);
+        ASSERT_NE(nullptr, hPage);
+        console::Click(hPage, IDC_PROXY_USE);
+        ASSERT_TRUE(gui::WaitUntil([&] { return console::IsEnabled(hPage, IDC_PROXY_AUTO_DETECT); }));
+        console::Click(hPage, IDC_PROXY_AUTO_DETECT);
+        ASSERT_TRUE(gui::WaitUntil([&] { return console::IsEnabled(hPage, IDC_PROXY_ADDRESS); }));
 
         page::SetText(hPage, IDC_PROXY_ADDRESS, "");
         page::SetText(hPage, IDC_PROXY_PORT, "");
-        ExpectRefusal(dialog, "Server address cannot be empty", IDC_PROXY_ADDRESS);
+        ExpectRefusal(hDialog, "Server address cannot be empty", IDC_PROXY_ADDRESS);
         page::SetText(hPage, IDC_PROXY_ADDRESS, "proxy.local");
-        ExpectRefusal(dialog, "Port cannot be empty", IDC_PROXY_PORT);
+        ExpectRefusal(hDialog, "Port cannot be empty", IDC_PROXY_PORT);
         for (const char* port : {"0", "65536", "99999"}) {
             page::SetText(hPage, IDC_PROXY_PORT, port);
-            ExpectRefusal(dialog, "Port must be between 1 and 65535", IDC_PROXY_PORT);
+            ExpectRefusal(hDialog, "Port must be between 1 and 65535", IDC_PROXY_PORT);
         }
         page::SetText(hPage, IDC_PROXY_PORT, "8080");
-        page::Click(hPage, IDC_PROXY_REQUIRES_AUTH);
-        ASSERT_TRUE(gui::WaitUntil([&] { return page::Enabled(hPage, IDC_PROXY_USER_NAME); }));
+        console::Click(hPage, IDC_PROXY_REQUIRES_AUTH);
+        ASSERT_TRUE(gui::WaitUntil([&] { return console::IsEnabled(hPage, IDC_PROXY_USER_NAME); }));
         page::SetText(hPage, IDC_PROXY_USER_NAME, "");
         // From another page: the refusal brings Updates back.
-        ASSERT_TRUE(page::Activate(dialog.m_sheet, dialog.m_general));
-        ExpectRefusal(dialog, "Username cannot be empty", IDC_PROXY_USER_NAME);
+        ASSERT_NE(nullptr, console::ShowPage(hDialog, "Info", IDC_INFO_STATUS));
+        ExpectRefusal(hDialog, "Username cannot be empty", IDC_PROXY_USER_NAME);
         EXPECT_TRUE(::IsWindowVisible(hPage));
 
         EXPECT_EQ(0, Block().bUse) << "nothing is stored before the page accepts";
         page::SetText(hPage, IDC_PROXY_USER_NAME, "admin");
         page::SetText(hPage, IDC_PROXY_PASSWORD, "s3cret");
-        ConfirmAndExpectClosed(dialog);
+        ConfirmAndExpectClosed(hDialog);
     });
-    EXPECT_EQ(IDOK, result);
+    EXPECT_EQ(DSA_OK, result);
     const CUpdaterProxy& proxy = theApp.m_config.m_proxy;
     EXPECT_EQ(1, Block().bUse);
     EXPECT_EQ(0, Block().bAutoDetect);
@@ -115,20 +120,20 @@ TEST_F(UpdatesPage, AcceptedValuesAreStoredAsTheyStand) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        TearDown();
         SetUp();
         theApp.m_config.m_proxy.SetLoginName("old user");
         Block().bBypassLocal = 1;
         SetFlags(c.use, c.autoDetect, c.requiresAuth);
-        CResponsePagesDialog dialog;
-        INT_PTR result = gui::RunModal(dialog, [&](HWND) {
-            ASSERT_TRUE(page::Activate(dialog.m_sheet, dialog.m_pageUpdates));
-            HWND hPage = dialog.m_pageUpdates.m_hWnd;
+        DWORD result = ShowConfiguration([&](HWND hDialog) {
+            HWND hPage = ShowUpdates(hDialog);
+            ASSERT_NE(nullptr, hPage);
             page::SetText(hPage, IDC_PROXY_ADDRESS, c.address);
             page::SetText(hPage, IDC_PROXY_PORT, c.port);
             page::SetText(hPage, IDC_PROXY_USER_NAME, c.user);
-            ConfirmAndExpectClosed(dialog);
+            ConfirmAndExpectClosed(hDialog);
         });
-        EXPECT_EQ(IDOK, result);
+        EXPECT_EQ(DSA_OK, result);
         EXPECT_EQ(c.use, Block().bUse);
         EXPECT_EQ(c.autoDetect, Block().bAutoDetect);
         EXPECT_EQ(c.requiresAuth, Block().bRequiresAuth);
@@ -155,16 +160,15 @@ TEST_F(UpdatesPage, EachBoxEnablesItsControls) {
         {IDC_PROXY_AUTO_DETECT, {true, true, true, true, true, true}},
         {IDC_PROXY_USE, {false, false, false, false, false, false}},
     };
-    CResponsePagesDialog dialog;
-    gui::RunModal(dialog, [&](HWND) {
-        ASSERT_TRUE(page::Activate(dialog.m_sheet, dialog.m_pageUpdates));
-        HWND hPage = dialog.m_pageUpdates.m_hWnd;
+    ShowConfiguration([&](HWND hDialog) {
+        HWND hPage = ShowUpdates(hDialog);
+        ASSERT_NE(nullptr, hPage);
         for (const Step& s : steps) {
             SCOPED_TRACE(s.click);
-            if (s.click) page::Click(hPage, s.click);
+            if (s.click) console::Click(hPage, s.click);
             auto shown = [&] {
                 for (size_t i = 0; i < s.enabled.size(); ++i)
-                    if (page::Enabled(hPage, ids[i]) != s.enabled[i]) return false;
+                    if (console::IsEnabled(hPage, ids[i]) != s.enabled[i]) return false;
                 return true;
             };
             EXPECT_TRUE(gui::WaitUntil(shown));
@@ -174,35 +178,32 @@ TEST_F(UpdatesPage, EachBoxEnablesItsControls) {
 
 TEST_F(UpdatesPage, APortTextThatIsNoNumberRefusesAfterTheFrameworksMessage) {
     SetFlags(1, 0, 0);
-    CResponsePagesDialog dialog;
-    INT_PTR result = gui::RunModal(dialog, [&](HWND) {
-        ASSERT_TRUE(page::Activate(dialog.m_sheet, dialog.m_pageUpdates));
-        HWND hPage = dialog.m_pageUpdates.m_hWnd;
+    DWORD result = ShowConfiguration([&](HWND hDialog) {
+        HWND hPage = ShowUpdates(hDialog);
+        ASSERT_NE(nullptr, hPage);
         page::SetText(hPage, IDC_PROXY_ADDRESS, "typed.proxy");
         page::SetText(hPage, IDC_PROXY_PORT, "80x");  // pasted: the edit takes typed digits only
-        ExpectRefusal(dialog, "Please enter a positive integer.", IDC_PROXY_PORT);
+        ExpectRefusal(hDialog, "Please enter a positive integer.", IDC_PROXY_PORT);
         EXPECT_EQ("localhost", theApp.m_config.m_proxy.m_strAddress);
         page::SetText(hPage, IDC_PROXY_PORT, "81");
-        ConfirmAndExpectClosed(dialog);
+        ConfirmAndExpectClosed(hDialog);
     });
-    EXPECT_EQ(IDOK, result);
+    EXPECT_EQ(DSA_OK, result);
     EXPECT_EQ(81, Block().nPort);
     EXPECT_EQ("typed.proxy", theApp.m_config.m_proxy.m_strAddress);
 }
 
 TEST_F(UpdatesPage, ThePasswordReachesTheRegistryOnlyProtectedAndIsNeverLogged) {
-    ClearPluginRegistry();
     theApp.m_bSessionLoggingCapable = theApp.m_bLoggingEnabled = theApp.m_bLogDebug = 1;
     RecordingSink sink;
     SetFlags(1, 1, 1);
     const std::string password = "pa55-w0rd-typed";
-    CResponsePagesDialog dialog;
-    gui::RunModal(dialog, [&](HWND) {
-        ASSERT_TRUE(page::Activate(dialog.m_sheet, dialog.m_pageUpdates));
-        HWND hPage = dialog.m_pageUpdates.m_hWnd;
+    ShowConfiguration([&](HWND hDialog) {
+        HWND hPage = ShowUpdates(hDialog);
+        ASSERT_NE(nullptr, hPage);
         page::SetText(hPage, IDC_PROXY_USER_NAME, "someone");
         page::SetText(hPage, IDC_PROXY_PASSWORD, password);
-        ConfirmAndExpectClosed(dialog);
+        ConfirmAndExpectClosed(hDialog);
     });
     EXPECT_EQ(password, theApp.m_config.m_proxy.m_strPassword);
     const std::string key = std::string(kPluginKey) + "\\UpdaterProxySettings";
@@ -217,6 +218,4 @@ TEST_F(UpdatesPage, ThePasswordReachesTheRegistryOnlyProtectedAndIsNeverLogged) 
     EXPECT_EQ(static_cast<DWORD>(REG_BINARY), type);
     EXPECT_EQ(std::string::npos, stored.find(password));
     for (const LoggedLine& line : sink.Lines()) EXPECT_EQ(std::string::npos, line.line.find(password)) << line.line;
-    theApp.m_bSessionLoggingCapable = theApp.m_bLogDebug = 0;
-    ClearPluginRegistry();
 }
