@@ -20,7 +20,10 @@ public:
     using CWnd::CWnd;
     void LimitText(int nChars) const { SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(nChars)); }
     void SetSel(int nStart, int nEnd) const { SendMessage(EM_SETSEL, static_cast<WPARAM>(nStart), nEnd); }
-    void ReplaceSel(const char* pszText) const { SendMessage(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(pszText)); }
+    // At the caret when nothing is selected.
+    void ReplaceSel(const char* pszText, BOOL bCanUndo = FALSE) const {
+        SendMessage(EM_REPLACESEL, static_cast<WPARAM>(bCanUndo), reinterpret_cast<LPARAM>(pszText));
+    }
 };
 
 class CStatic : public CWnd {

@@ -45,10 +45,12 @@ BOOL CPluginConfigDlg::OnInitDialog() {
 
     m_pageInfo.SetOwnerDialog(this);
     m_pageSettings.SetOwnerDialog(this);
+    m_pageCustomResponses.SetOwnerDialog(this);
     m_pageScanningRules.SetOwnerDialog(this);
     m_pageQuickScan.SetOwnerDialog(this);
     m_pageProgress.SetOwnerDialog(this);
     m_pageUserSetup.SetOwnerDialog(this);
+    m_pageUpdates.SetOwnerDialog(this);
     for (CVirusListPage& page : m_pageVirusLists) page.SetOwnerDialog(this);
     m_pageLogging.SetOwnerDialog(this);
 
@@ -59,7 +61,9 @@ BOOL CPluginConfigDlg::OnInitDialog() {
     m_sheet.AddPage(&m_pageSettings);
     m_sheet.AddPage(&m_pageScanningRules);
     m_sheet.AddPage(&m_pageUserSetup);
+    m_sheet.AddPage(&m_pageCustomResponses);
     m_sheet.AddPage(&m_pageQuickScan);
+    m_sheet.AddPage(&m_pageUpdates);
     if (theApp.m_bSessionLoggingCapable) m_sheet.AddPage(&m_pageLogging);
 
     if (!theApp.m_virusLists[0].empty())
@@ -78,10 +82,13 @@ bool CPluginConfigDlg::ApplyOrShow(CPluginPage& page) {
 bool CPluginConfigDlg::ApplyAll() {
     ApplyOrShow(m_pageInfo);
     ApplyOrShow(m_pageSettings);
+    ApplyOrShow(m_pageCustomResponses);
     ApplyOrShow(m_pageScanningRules);
     ApplyOrShow(m_pageQuickScan);
     ApplyOrShow(m_pageProgress);
     ApplyOrShow(m_pageUserSetup);
+    // Only a refusal of the Updates page keeps the dialog open.
+    if (!ApplyOrShow(m_pageUpdates)) return false;
     // Only the host's session logging makes the Logging page part of the dialog.
     if (theApp.m_bSessionLoggingCapable) ApplyOrShow(m_pageLogging);
     return true;
@@ -115,11 +122,13 @@ DWORD CPluginConfigDlg::HelpContextOf(const CTabPage* pPage) const {
     } contexts[] = {
         {&m_pageInfo, 6020},
         {&m_pageSettings, 6030},
+        {&m_pageCustomResponses, 6060},
         {&m_pageScanningRules, 6010},
         {&m_pageQuickScan, 6050},
         {&m_pageProgress, 6050},
         {&m_pageUserSetup, 6040},
         {&m_pageLogging, 6070},
+        {&m_pageUpdates, 6090},
     };
     for (const auto& entry : contexts)
         if (entry.pPage == pPage) return entry.dwContext;

@@ -3,6 +3,7 @@
 // application object.
 #pragma once
 
+#include "Plugins/PluginZNT/console/CustomResponsesPage.h"
 #include "Plugins/PluginZNT/console/InfoPage.h"
 #include "Plugins/PluginZNT/console/LoggingPage.h"
 #include "Plugins/PluginZNT/console/QuickScanPage.h"
@@ -10,6 +11,7 @@
 #include "Plugins/PluginZNT/console/ScanningRulesPage.h"
 #include "Plugins/PluginZNT/console/SettingsPage.h"
 #include "Plugins/PluginZNT/console/TreeSheetDialog.h"
+#include "Plugins/PluginZNT/console/UpdatesPage.h"
 #include "Plugins/PluginZNT/console/UserSetupPage.h"
 #include "Plugins/PluginZNT/console/VirusListPage.h"
 #include "framework/ImageList.h"
@@ -34,12 +36,14 @@ public:
     CImageList m_imageList;
     CInfoPage m_pageInfo;
     CSettingsPage m_pageSettings;
+    CCustomResponsesPage m_pageCustomResponses;
     CScanningRulesPage m_pageScanningRules;
     CQuickScanPage m_pageQuickScan;
     CScanProgressPage m_pageProgress;
     CUserSetupPage m_pageUserSetup;
     CVirusListPage m_pageVirusLists[8];
     CLoggingPage m_pageLogging;
+    CUpdatesPage m_pageUpdates;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -128,6 +128,9 @@
 #define IDC_RESPONSE_ADD 1015
 #define IDC_RESPONSE_IMPORT_TITLE 1039
 #define IDC_RESPONSE_IMPORT_BODY 1043
+// The commands of the import menu.
+#define ID_IMPORT_THIS_CATEGORY 1923
+#define ID_IMPORT_ALL_CATEGORIES 1924
 
 // Updates page.
 #define IDD_UPDATES 146

@@ -27,7 +27,8 @@ protected:
 
 TEST_F(ConfigDialogTest, RootPagesInNavigatorOrderWithTheirImages) {
     const std::vector<NavigatorItem> withoutLogging = {
-        {"Info", 5, 0}, {"Settings", 6, 0}, {"Scanning rules", 14, 0}, {"User setup", 1, 0}, {"Quick scan", 7, 0}};
+        {"Info", 5, 0},          {"Settings", 6, 0},   {"Scanning rules", 14, 0}, {"User setup", 1, 0},
+        {"Custom responses", 8, 0}, {"Quick scan", 7, 0}, {"Updates", 10, 0}};
     std::vector<NavigatorItem> withLogging = withoutLogging;
     withLogging.push_back({"Logging", 15, 0});
     for (int capable : {0, 1}) {
