@@ -1,8 +1,8 @@
 #!/bin/sh
 # Writes build/screenshots/*.png, the console's test dialog with each of its pages and the
-# configuration dialog after a quick scan with findings, and docs/console-*.png, the
-# plug-in's configuration dialog as `veltrane-host console` shows it with each navigator
-# item selected, on the run's own display (Xvfb when none is set).
+# configuration dialog after a quick scan with findings (also into docs/), and
+# docs/console-*.png, the plug-in's configuration dialog as `veltrane-host console` shows it
+# with each navigator item selected, on the run's own display (Xvfb when none is set).
 set -e
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -10,7 +10,8 @@ BUILD_DIR=${BUILD_DIR:-build}
 mkdir -p "$BUILD_DIR/screenshots"
 wine "$BUILD_DIR/tests/Plugins/PluginZNT/console/console_screenshots.exe" "$(winepath -w "$BUILD_DIR/screenshots")"
 wine "$BUILD_DIR/tests/Plugins/PluginZNT/console/quickscan_screenshot.exe" "$(winepath -w "$BUILD_DIR/screenshots")"
-# The pages of the moment only: a page that went leaves no picture behind.
 mkdir -p docs
+cp "$BUILD_DIR/screenshots/quick-scan-completed.png" docs/
+# The pages of the moment only: a page that went leaves no picture behind.
 rm -f docs/console-*.png
 wine "$BUILD_DIR/stage/veltrane-host.exe" console --screenshots "$(winepath -w docs)"
