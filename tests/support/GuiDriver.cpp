@@ -18,6 +18,9 @@ DWORD WINAPI DriveDialog(void* pParam) {
         hDialog = run->window();
         return hDialog && ::IsWindowVisible(hDialog);
     });
+    // Keys go to the active window: a script that types before the dialog is activated
+    // would type into nothing. A dialog that never becomes active is driven all the same.
+    if (hDialog) WaitUntil([&] { return ::GetForegroundWindow() == hDialog; }, 2000);
     if (hDialog) (*run->pScript)(hDialog);
     // A dialog the script left open is closed, as the close box would.
     while (::WaitForSingleObject(run->hDone, 500) == WAIT_TIMEOUT)
