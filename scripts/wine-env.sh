@@ -47,6 +47,12 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot -i >/dev/null 2>&1 || true
     wineserver -w
 fi
+# Wine draws the caption buttons with its Marlett font, which this Wine does not put into
+# a new prefix; without it the close box shows a letter.
+marlett=/usr/share/wine/fonts/marlett.ttf
+if [ -f "$marlett" ] && [ ! -e "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf" ]; then
+    cp "$marlett" "$WINEPREFIX/drive_c/windows/Fonts/"
+fi
 # Exit status 2: a server of this prefix runs already, and it is not ours to stop.
 if wineserver -p; then
     WINE_OWN_SERVER=1
