@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs, with apt, only the packages that are missing. Fast when all are there.
 set -e
-packages="cmake make perl g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32:i386 xvfb googletest"
+packages="cmake make perl g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32:i386 fonts-wine xvfb googletest"
 
 installed() {
     dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
