@@ -48,6 +48,14 @@ bool KeyIsExtended(WORD vk) {
     return vk == VK_PRIOR || vk == VK_NEXT || vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP || vk == VK_DOWN;
 }
 
+// All null when the thread has no GUI state to tell.
+GUITHREADINFO ThreadInfoOf(HWND hWnd) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(hWnd, nullptr), &info)) info = GUITHREADINFO{};
+    return info;
+}
+
 void SendKey(WORD vk, bool up) {
     INPUT input{};
     input.type = INPUT_KEYBOARD;
@@ -110,12 +118,9 @@ bool CallAnsweringMessageBox(const char* pszCaption, const std::function<bool()>
     return result;
 }
 
-HWND FocusOf(HWND hWnd) {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(hWnd, nullptr), &info)) return nullptr;
-    return info.hwndFocus;
-}
+HWND FocusOf(HWND hWnd) { return ThreadInfoOf(hWnd).hwndFocus; }
+
+HWND ActiveWindowOf(HWND hWnd) { return ThreadInfoOf(hWnd).hwndActive; }
 
 void FocusControl(HWND hControl) {
     ::SendMessageA(::GetParent(hControl), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hControl), TRUE);

@@ -34,8 +34,9 @@ void CloseMessageBox(HWND hBox);
 // read into *pText (left as it is when none opens) and closed.
 bool CallAnsweringMessageBox(const char* pszCaption, const std::function<bool()>& call, CString* pText);
 
-// The window with the keyboard focus in the thread that owns hWnd.
+// The window with the keyboard focus, and the active window, in the thread that owns hWnd.
 HWND FocusOf(HWND hWnd);
+HWND ActiveWindowOf(HWND hWnd);
 // Sends WM_NEXTDLGCTL to the control's dialog: the focus moves on the dialog's thread.
 void FocusControl(HWND hControl);
 
