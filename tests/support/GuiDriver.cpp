@@ -1,5 +1,7 @@
 #include "GuiDriver.h"
 
+#include <dlgs.h>
+
 #include <cstdio>
 #include <string>
 
@@ -100,6 +102,14 @@ CString MessageBoxText(HWND hBox) {
 }
 
 void CloseMessageBox(HWND hBox) { ::PostMessageA(::GetDlgItem(hBox, IDOK), BM_CLICK, 0, 0); }
+
+void ChooseFile(HWND hFileDialog, const char* pszPath) {
+    HWND hCombo = ::FindWindowExA(::GetDlgItem(hFileDialog, cmb13), nullptr, "ComboBox", nullptr);
+    HWND hName = ::FindWindowExA(hCombo ? hCombo : ::GetDlgItem(hFileDialog, cmb13), nullptr, "Edit", nullptr);
+    ::SetWindowTextA(hName, pszPath);
+    ::PostMessageA(hFileDialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(hFileDialog, IDOK)));
+}
 
 bool CallAnsweringMessageBox(const char* pszCaption, const std::function<bool()>& call, CString* pText) {
     volatile LONG done = 0;

@@ -30,6 +30,9 @@ HWND WaitForMessageBox(const char* pszCaption, DWORD limitMs = 5000);
 CString MessageBoxText(HWND hBox);
 void CloseMessageBox(HWND hBox);
 
+// Types the path into the name field of an open or save dialog and confirms it.
+void ChooseFile(HWND hFileDialog, const char* pszPath);
+
 // Runs call() on this thread; a message box of that caption that opens meanwhile is
 // read into *pText (left as it is when none opens) and closed.
 bool CallAnsweringMessageBox(const char* pszCaption, const std::function<bool()>& call, CString* pText);

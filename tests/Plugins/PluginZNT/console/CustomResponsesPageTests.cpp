@@ -60,7 +60,7 @@ protected:
         }
         HWND hOpen = pages::WaitForOwned(hPage, "#32770");
         ASSERT_NE(nullptr, hOpen);
-        pages::ChooseFile(hOpen, path);
+        gui::ChooseFile(hOpen, path.c_str());
     }
 
     CResponseTemplateMap m_defaults;

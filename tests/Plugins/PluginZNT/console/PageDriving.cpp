@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlgs.h>
-
 #include "ConfigDialogDriver.h"
 #include "GuiDriver.h"
 
@@ -168,14 +166,6 @@ std::vector<std::string> MenuItemTexts(HWND hMenuWindow) {
 void ChooseMenuItem(HWND hMenu, int nItems) {
     for (int i = 0; i < nItems; ++i) ::PostMessageA(hMenu, WM_KEYDOWN, VK_DOWN, 0);
     ::PostMessageA(hMenu, WM_KEYDOWN, nItems ? VK_RETURN : VK_ESCAPE, 0);
-}
-
-void ChooseFile(HWND hFileDialog, const std::string& path) {
-    HWND hCombo = ::FindWindowExA(::GetDlgItem(hFileDialog, cmb13), nullptr, "ComboBox", nullptr);
-    HWND hName = ::FindWindowExA(hCombo ? hCombo : ::GetDlgItem(hFileDialog, cmb13), nullptr, "Edit", nullptr);
-    ::SetWindowTextA(hName, path.c_str());
-    ::PostMessageA(hFileDialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                   reinterpret_cast<LPARAM>(::GetDlgItem(hFileDialog, IDOK)));
 }
 
 }  // namespace pages

@@ -1,7 +1,6 @@
 // What a person does on a page of the running configuration dialog, from the test's thread,
 // besides what ConfigDialogDriver offers: typing and picking, the rows of a list view, the
-// edit dialog, pop-up menus, message boxes and the open-file dialog; and the overrides the
-// list tests start from.
+// edit dialog, pop-up menus and message boxes; and the overrides the list tests start from.
 #pragma once
 
 #include <windows.h>
@@ -58,8 +57,5 @@ HWND WaitForMenu(HWND hWnd, DWORD limitMs = 5000);
 std::vector<std::string> MenuItemTexts(HWND hMenuWindow);
 // Walks the tracked menu down nItems items and chooses it; 0 dismisses it with Escape.
 void ChooseMenuItem(HWND hMenu, int nItems);
-
-// Types the path into the open-file dialog's name field and confirms it.
-void ChooseFile(HWND hFileDialog, const std::string& path);
 
 }  // namespace pages
