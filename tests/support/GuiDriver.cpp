@@ -1,5 +1,7 @@
 #include "GuiDriver.h"
 
+#include <dlgs.h>
+
 #include <cstdio>
 #include <string>
 
@@ -51,6 +53,14 @@ bool KeyIsExtended(WORD vk) {
     return vk == VK_PRIOR || vk == VK_NEXT || vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP || vk == VK_DOWN;
 }
 
+// All null when the thread has no GUI state to tell.
+GUITHREADINFO ThreadInfoOf(HWND hWnd) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(hWnd, nullptr), &info)) info = GUITHREADINFO{};
+    return info;
+}
+
 void SendKey(WORD vk, bool up) {
     INPUT input{};
     input.type = INPUT_KEYBOARD;
@@ -96,6 +106,14 @@ CString MessageBoxText(HWND hBox) {
 
 void CloseMessageBox(HWND hBox) { ::PostMessageA(::GetDlgItem(hBox, IDOK), BM_CLICK, 0, 0); }
 
+void ChooseFile(HWND hFileDialog, const char* pszPath) {
+    HWND hCombo = ::FindWindowExA(::GetDlgItem(hFileDialog, cmb13), nullptr, "ComboBox", nullptr);
+    HWND hName = ::FindWindowExA(hCombo ? hCombo : ::GetDlgItem(hFileDialog, cmb13), nullptr, "Edit", nullptr);
+    ::SetWindowTextA(hName, pszPath);
+    ::PostMessageA(hFileDialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(hFileDialog, IDOK)));
+}
+
 bool CallAnsweringMessageBox(const char* pszCaption, const std::function<bool()>& call, CString* pText) {
     volatile LONG done = 0;
     bool result = false;
@@ -113,12 +131,9 @@ bool CallAnsweringMessageBox(const char* pszCaption, const std::function<bool()>
     return result;
 }
 
-HWND FocusOf(HWND hWnd) {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(hWnd, nullptr), &info)) return nullptr;
-    return info.hwndFocus;
-}
+HWND FocusOf(HWND hWnd) { return ThreadInfoOf(hWnd).hwndFocus; }
+
+HWND ActiveWindowOf(HWND hWnd) { return ThreadInfoOf(hWnd).hwndActive; }
 
 void FocusControl(HWND hControl) {
     ::SendMessageA(::GetParent(hControl), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hControl), TRUE);

@@ -30,12 +30,16 @@ HWND WaitForMessageBox(const char* pszCaption, DWORD limitMs = 5000);
 CString MessageBoxText(HWND hBox);
 void CloseMessageBox(HWND hBox);
 
+// Types the path into the name field of an open or save dialog and confirms it.
+void ChooseFile(HWND hFileDialog, const char* pszPath);
+
 // Runs call() on this thread; a message box of that caption that opens meanwhile is
 // read into *pText (left as it is when none opens) and closed.
 bool CallAnsweringMessageBox(const char* pszCaption, const std::function<bool()>& call, CString* pText);
 
-// The window with the keyboard focus in the thread that owns hWnd.
+// The window with the keyboard focus, and the active window, in the thread that owns hWnd.
 HWND FocusOf(HWND hWnd);
+HWND ActiveWindowOf(HWND hWnd);
 // Sends WM_NEXTDLGCTL to the control's dialog: the focus moves on the dialog's thread.
 void FocusControl(HWND hControl);
 

@@ -92,10 +92,10 @@ HWND PageWith(HWND hDialog, int nControlId) {
     return nullptr;
 }
 
-CString Text(HWND hWnd, int nId) {
+std::string Text(HWND hWnd, int nId) {
     char text[512] = "";
     ::GetDlgItemTextA(hWnd, nId, text, sizeof text);
-    return CString(text);
+    return text;
 }
 
 bool IsChecked(HWND hWnd, int nId) { return ::IsDlgButtonChecked(hWnd, nId) == BST_CHECKED; }
@@ -109,10 +109,10 @@ bool ClickUntilChecked(HWND hWnd, int nId, bool bChecked) {
     return gui::WaitUntil([&] { return IsChecked(hWnd, nId) == bChecked; });
 }
 
-void SelectEntry(HWND hWnd, int nId, int nIndex) {
+void SelectEntry(HWND hWnd, int nId, int nIndex, WORD wNotification) {
     HWND hCombo = ::GetDlgItem(hWnd, nId);
     ::SendMessageA(hCombo, CB_SETCURSEL, static_cast<WPARAM>(nIndex), 0);
-    ::SendMessageA(hWnd, WM_COMMAND, MAKEWPARAM(nId, CBN_SELCHANGE), reinterpret_cast<LPARAM>(hCombo));
+    ::SendMessageA(hWnd, WM_COMMAND, MAKEWPARAM(nId, wNotification), reinterpret_cast<LPARAM>(hCombo));
 }
 
 int Selection(HWND hWnd, int nId) { return static_cast<int>(::SendDlgItemMessageA(hWnd, nId, CB_GETCURSEL, 0, 0)); }

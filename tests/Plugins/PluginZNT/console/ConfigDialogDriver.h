@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/String.h"
 
 namespace console {
 
@@ -47,15 +46,16 @@ HWND ActivePage(HWND hDialog);
 // The page window (shown or not) that holds the control.
 HWND PageWith(HWND hDialog, int nControlId);
 
-CString Text(HWND hWnd, int nId);
+std::string Text(HWND hWnd, int nId);
 bool IsChecked(HWND hWnd, int nId);
 bool IsEnabled(HWND hWnd, int nId);
 // A click posted to the button: what it opens runs its own loop.
 void Click(HWND hWnd, int nId);
 // A click, and a wait until the button's check state is the one asked for.
 bool ClickUntilChecked(HWND hWnd, int nId, bool bChecked);
-// Selects the entry as a user would: CB_SETCURSEL and the parent's CBN_SELCHANGE.
-void SelectEntry(HWND hWnd, int nId, int nIndex);
+// Selects the entry as a user would: CB_SETCURSEL and the parent's notification, the
+// selection change or, for a handler that takes the end of a choice, CBN_SELENDOK.
+void SelectEntry(HWND hWnd, int nId, int nIndex, WORD wNotification = CBN_SELCHANGE);
 int Selection(HWND hWnd, int nId);
 std::vector<std::string> Entries(HWND hWnd, int nId);
 

@@ -80,7 +80,7 @@ TEST_F(ConfigDialogTest, VirusListPagesStandUnderInfoOnlyWhenTheFirstListHasName
         ASSERT_NE(nullptr, hPage);
         HWND hList = ::GetDlgItem(hPage, IDC_VIRUS_LIST);
         EXPECT_EQ(3, ::SendMessageA(hList, LVM_GETITEMCOUNT, 0, 0));
-        EXPECT_STREQ("3", Text(hPage, IDC_VIRUS_COUNT));
+        EXPECT_STREQ("3", Text(hPage, IDC_VIRUS_COUNT).c_str());
         // A second activation adds nothing.
         ASSERT_NE(nullptr, ShowPage(hDialog, "Info", IDC_INFO_STATUS));
         ASSERT_NE(nullptr, ShowPage(hDialog, "Virus List: 123", IDC_VIRUS_LIST));
@@ -130,17 +130,17 @@ TEST_F(ConfigDialogTest, InfoTextsFollowTheEngineReport) {
         ShowConfiguration([&](HWND hDialog) {
             HWND hPage = PageWith(hDialog, IDC_INFO_STATUS);
             ASSERT_NE(nullptr, hPage);
-            EXPECT_STREQ(c.patterns, Text(hPage, IDC_INFO_PATTERNS));
-            EXPECT_STREQ(c.updated, Text(hPage, IDC_INFO_UPDATED));
-            EXPECT_STREQ(c.status, Text(hPage, IDC_INFO_STATUS));
-            EXPECT_STREQ("8.2.0.14", Text(hPage, IDC_INFO_VERSION));
-            EXPECT_STREQ("C:\\Plugin\\bin\\", Text(hPage, IDC_INFO_ENGINE_FOLDER));
-            EXPECT_STREQ("C:\\Plugin\\bin\\Bases\\", Text(hPage, IDC_INFO_BASES_FOLDER));
-            EXPECT_STREQ(kDisplayName, Text(hPage, IDC_INFO_PRODUCT));
+            EXPECT_STREQ(c.patterns, Text(hPage, IDC_INFO_PATTERNS).c_str());
+            EXPECT_STREQ(c.updated, Text(hPage, IDC_INFO_UPDATED).c_str());
+            EXPECT_STREQ(c.status, Text(hPage, IDC_INFO_STATUS).c_str());
+            EXPECT_STREQ("8.2.0.14", Text(hPage, IDC_INFO_VERSION).c_str());
+            EXPECT_STREQ("C:\\Plugin\\bin\\", Text(hPage, IDC_INFO_ENGINE_FOLDER).c_str());
+            EXPECT_STREQ("C:\\Plugin\\bin\\Bases\\", Text(hPage, IDC_INFO_BASES_FOLDER).c_str());
+            EXPECT_STREQ(kDisplayName, Text(hPage, IDC_INFO_PRODUCT).c_str());
         });
     }
     // A version the service never refreshed.
     theApp.m_strEngineVersion = "Unknown";
     ShowConfiguration(
-        [&](HWND hDialog) { EXPECT_STREQ("Unknown", Text(PageWith(hDialog, IDC_INFO_VERSION), IDC_INFO_VERSION)); });
+        [&](HWND hDialog) { EXPECT_STREQ("Unknown", Text(PageWith(hDialog, IDC_INFO_VERSION), IDC_INFO_VERSION).c_str()); });
 }

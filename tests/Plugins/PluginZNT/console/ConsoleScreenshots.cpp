@@ -14,35 +14,10 @@
 #include "Plugins/PluginZNT/console/SettingsPage.h"
 #include "Plugins/PluginZNT/res/resource.h"
 #include "Plugins/PluginZNT/settings/UserList.h"
+#include "Screenshot.h"
 #include "TestSheetDialog.h"
-#include "WindowCapture.h"
 
 namespace {
-// Lets the dialog and its controls paint.
-void PumpFor(DWORD ms) {
-    DWORD start = ::GetTickCount();
-    MSG msg;
-    while (::GetTickCount() - start < ms) {
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
-        ::Sleep(10);
-    }
-}
-
-// Shows the window, lets it paint and saves it; false when no file was written.
-bool Photograph(HWND hWnd, const char* pszFolder, const CString& name) {
-    ::SetWindowPos(hWnd, nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    ::ShowWindow(hWnd, SW_SHOW);
-    PumpFor(300);
-    CString path;
-    path.Format("%s\\%s.png", pszFolder, name.GetString());
-    HRESULT hr = SaveWindowPng(hWnd, path);
-    std::printf("%s: 0x%08lX\n", path.GetString(), static_cast<unsigned long>(hr));
-    return SUCCEEDED(hr);
-}
-
 // A console that received a service's configuration with a ready engine.
 void BecomeConsoleWithReadyEngine() {
     theApp.m_config.m_bConsole = 1;
@@ -122,17 +97,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "console_screenshots: the dialog cannot be created\n");
         return 1;
     }
-    ::SetWindowPos(dialog.m_hWnd, nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    dialog.ShowWindow(SW_SHOW);
     int failures = 0;
     for (int i = 0; i < static_cast<int>(dialog.m_sheet.m_pages.size()); ++i) {
         dialog.m_sheet.SetActivePage(i);
-        PumpFor(300);
-        CString path;
-        path.Format("%s\\sheet-%d-%s.png", argv[1], i + 1, dialog.m_sheet.GetPage(i)->m_strCaption.GetString());
-        HRESULT hr = SaveWindowPng(dialog.m_hWnd, path);
-        std::printf("%s: 0x%08lX\n", path.GetString(), static_cast<unsigned long>(hr));
-        if (FAILED(hr)) ++failures;
+        CString name;
+        name.Format("sheet-%d-%s", i + 1, dialog.m_sheet.GetPage(i)->m_strCaption.GetString());
+        if (!Photograph(dialog.m_hWnd, argv[1], name)) ++failures;
     }
     dialog.DestroyWindow();
     failures += PhotographConfigurationDialog(argv[1]);

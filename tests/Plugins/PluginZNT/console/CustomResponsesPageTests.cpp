@@ -8,7 +8,7 @@
 #include "ConfigDialogDriver.h"
 #include "ConfigTestSupport.h"
 #include "GuiDriver.h"
-#include "PageInput.h"
+#include "PageDriving.h"
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/res/resource.h"
 #include "framework/File.h"
@@ -54,13 +54,13 @@ protected:
     static void Import(HWND hPage, int nButton, int nMenuItem, const std::string& path) {
         console::Click(hPage, nButton);
         if (nButton == IDC_RESPONSE_IMPORT_BODY) {
-            HWND hMenu = page::WaitForOwned(hPage, "#32768");
+            HWND hMenu = pages::WaitForMenu(hPage);
             ASSERT_NE(nullptr, hMenu);
-            page::ChooseMenuItem(hMenu, nMenuItem);
+            pages::ChooseMenuItem(hMenu, nMenuItem);
         }
-        HWND hOpen = page::WaitForOwned(hPage, "#32770");
+        HWND hOpen = pages::WaitForOwned(hPage, "#32770");
         ASSERT_NE(nullptr, hOpen);
-        page::ChooseFile(hOpen, path);
+        gui::ChooseFile(hOpen, path.c_str());
     }
 
     CResponseTemplateMap m_defaults;
@@ -72,35 +72,35 @@ TEST_F(CustomResponsesPage, SwitchingStoresIntoTheVariantShownAndOkHandsTheCopyB
         DWORD result = ShowConfiguration([&](HWND hDialog) {
         HWND hPage = ShowResponses(hDialog);
         ASSERT_NE(nullptr, hPage);
-        EXPECT_EQ("HTML", page::Text(hPage, IDC_RESPONSE_FORMAT));
-        EXPECT_EQ("Infected", page::Text(hPage, IDC_RESPONSE_KIND));
-        EXPECT_EQ(Default(kInfected).m_title[1].ToStdString(), page::Text(hPage, IDC_RESPONSE_TITLE));
-        EXPECT_EQ(Default(kInfected).m_body[1].ToStdString(), page::Text(hPage, IDC_RESPONSE_BODY));
+        EXPECT_EQ("HTML", console::Text(hPage, IDC_RESPONSE_FORMAT));
+        EXPECT_EQ("Infected", console::Text(hPage, IDC_RESPONSE_KIND));
+        EXPECT_EQ(Default(kInfected).m_title[1].ToStdString(), console::Text(hPage, IDC_RESPONSE_TITLE));
+        EXPECT_EQ(Default(kInfected).m_body[1].ToStdString(), console::Text(hPage, IDC_RESPONSE_BODY));
 
-        page::SetText(hPage, IDC_RESPONSE_TITLE, "<TITLE>Virus ##VIRUS##</TITLE>");
-        page::SetText(hPage, IDC_RESPONSE_BODY, "Stopped <b>here</b>");
-        page::Pick(hPage, IDC_RESPONSE_FORMAT, 0);  // Text
+        pages::SetText(hPage, IDC_RESPONSE_TITLE, "<TITLE>Virus ##VIRUS##</TITLE>");
+        pages::SetText(hPage, IDC_RESPONSE_BODY, "Stopped <b>here</b>");
+        pages::Pick(hPage, IDC_RESPONSE_FORMAT, 0);  // Text
         for (int id : {IDC_RESPONSE_TITLE_LABEL, IDC_RESPONSE_TITLE, IDC_RESPONSE_IMPORT_TITLE})
             EXPECT_FALSE(console::IsEnabled(hPage, id)) << id;
-        EXPECT_EQ("", page::Text(hPage, IDC_RESPONSE_TITLE));
-        EXPECT_EQ(Default(kInfected).m_body[0].ToStdString(), page::Text(hPage, IDC_RESPONSE_BODY));
+        EXPECT_EQ("", console::Text(hPage, IDC_RESPONSE_TITLE));
+        EXPECT_EQ(Default(kInfected).m_body[0].ToStdString(), console::Text(hPage, IDC_RESPONSE_BODY));
 
-        page::SetText(hPage, IDC_RESPONSE_BODY, "plain for infected");
-        page::Pick(hPage, IDC_RESPONSE_KIND, 1);  // Cleaned
-        EXPECT_EQ(Default(kCleaned).m_body[0].ToStdString(), page::Text(hPage, IDC_RESPONSE_BODY));
-        page::SetText(hPage, IDC_RESPONSE_BODY, "typed, then dropped");
-        page::Pick(hPage, IDC_RESPONSE_KIND, 1);  // the template shown: the stored texts come back
-        EXPECT_EQ(Default(kCleaned).m_body[0].ToStdString(), page::Text(hPage, IDC_RESPONSE_BODY));
+        pages::SetText(hPage, IDC_RESPONSE_BODY, "plain for infected");
+        pages::Pick(hPage, IDC_RESPONSE_KIND, 1);  // Cleaned
+        EXPECT_EQ(Default(kCleaned).m_body[0].ToStdString(), console::Text(hPage, IDC_RESPONSE_BODY));
+        pages::SetText(hPage, IDC_RESPONSE_BODY, "typed, then dropped");
+        pages::Pick(hPage, IDC_RESPONSE_KIND, 1);  // the template shown: the stored texts come back
+        EXPECT_EQ(Default(kCleaned).m_body[0].ToStdString(), console::Text(hPage, IDC_RESPONSE_BODY));
 
-        page::Pick(hPage, IDC_RESPONSE_KIND, 0);
-        EXPECT_EQ("plain for infected", page::Text(hPage, IDC_RESPONSE_BODY));
-        page::Pick(hPage, IDC_RESPONSE_FORMAT, 1);  // HTML
+        pages::Pick(hPage, IDC_RESPONSE_KIND, 0);
+        EXPECT_EQ("plain for infected", console::Text(hPage, IDC_RESPONSE_BODY));
+        pages::Pick(hPage, IDC_RESPONSE_FORMAT, 1);  // HTML
         for (int id : {IDC_RESPONSE_TITLE_LABEL, IDC_RESPONSE_TITLE, IDC_RESPONSE_IMPORT_TITLE})
             EXPECT_TRUE(console::IsEnabled(hPage, id)) << id;
-        EXPECT_EQ("Virus ##VIRUS##", page::Text(hPage, IDC_RESPONSE_TITLE));  // without the tag
-        EXPECT_EQ("Stopped <b>here</b>", page::Text(hPage, IDC_RESPONSE_BODY));
+        EXPECT_EQ("Virus ##VIRUS##", console::Text(hPage, IDC_RESPONSE_TITLE));  // without the tag
+        EXPECT_EQ("Stopped <b>here</b>", console::Text(hPage, IDC_RESPONSE_BODY));
 
-        page::SetText(hPage, IDC_RESPONSE_BODY, "<HTML><body>Shown at OK</body></HTML>");
+        pages::SetText(hPage, IDC_RESPONSE_BODY, "<HTML><body>Shown at OK</body></HTML>");
         ExpectStoredAreDefaults();  // nothing reaches the application before OK
         ConfirmAndWait(hDialog);
     });
@@ -117,10 +117,10 @@ TEST_F(CustomResponsesPage, CancelLeavesTheTemplatesAsTheyWere) {
         DWORD result = ShowConfiguration([&](HWND hDialog) {
         HWND hPage = ShowResponses(hDialog);
         ASSERT_NE(nullptr, hPage);
-        page::SetText(hPage, IDC_RESPONSE_TITLE, "changed");
-        page::Pick(hPage, IDC_RESPONSE_KIND, 3);
+        pages::SetText(hPage, IDC_RESPONSE_TITLE, "changed");
+        pages::Pick(hPage, IDC_RESPONSE_KIND, 3);
         Import(hPage, IDC_RESPONSE_IMPORT_BODY, 2, path);
-        EXPECT_TRUE(gui::WaitUntil([&] { return page::Text(hPage, IDC_RESPONSE_BODY) == "imported everywhere"; }));
+        EXPECT_TRUE(gui::WaitUntil([&] { return console::Text(hPage, IDC_RESPONSE_BODY) == "imported everywhere"; }));
         ConfirmAndWait(hDialog, IDC_CONFIG_CANCEL);
     });
     EXPECT_EQ(DSA_ERROR_CANCELLED, result);
@@ -132,28 +132,28 @@ TEST_F(CustomResponsesPage, AddInsertsThePlaceholderAtTheCaretOfTheEditLastFocus
         HWND hPage = ShowResponses(hDialog);
         ASSERT_NE(nullptr, hPage);
         HWND hBody = ::GetDlgItem(hPage, IDC_RESPONSE_BODY);
-        page::SetText(hPage, IDC_RESPONSE_BODY, "Found: .");
+        pages::SetText(hPage, IDC_RESPONSE_BODY, "Found: .");
         gui::FocusControl(hBody);
         ASSERT_TRUE(gui::WaitUntil([&] { return console::IsEnabled(hPage, IDC_RESPONSE_ADD); }));
         ::SendMessageA(hBody, EM_SETSEL, 7, 7);
-        page::Pick(hPage, IDC_RESPONSE_PLACEHOLDER, 4);  // Virus found
+        pages::Pick(hPage, IDC_RESPONSE_PLACEHOLDER, 4);  // Virus found
         console::Click(hPage, IDC_RESPONSE_ADD);
-        EXPECT_TRUE(gui::WaitUntil([&] { return page::Text(hPage, IDC_RESPONSE_BODY) == "Found: ##VIRUS##."; }))
-            << page::Text(hPage, IDC_RESPONSE_BODY);
+        EXPECT_TRUE(gui::WaitUntil([&] { return console::Text(hPage, IDC_RESPONSE_BODY) == "Found: ##VIRUS##."; }))
+            << console::Text(hPage, IDC_RESPONSE_BODY);
         EXPECT_TRUE(gui::WaitUntil([&] { return gui::FocusOf(hPage) == hBody; }));
         EXPECT_FALSE(::SendMessageA(hBody, EM_CANUNDO, 0, 0)) << "the insertion is not undoable";
 
         // A selection in the title is replaced.
         HWND hTitle = ::GetDlgItem(hPage, IDC_RESPONSE_TITLE);
-        page::SetText(hPage, IDC_RESPONSE_TITLE, "By NAME now");
+        pages::SetText(hPage, IDC_RESPONSE_TITLE, "By NAME now");
         gui::FocusControl(hTitle);
         ASSERT_TRUE(gui::WaitUntil([&] { return gui::FocusOf(hPage) == hTitle; }));
         ::SendMessageA(hTitle, EM_SETSEL, 3, 7);
-        page::Pick(hPage, IDC_RESPONSE_PLACEHOLDER, 0);  // Plugin Name
+        pages::Pick(hPage, IDC_RESPONSE_PLACEHOLDER, 0);  // Plugin Name
         console::Click(hPage, IDC_RESPONSE_ADD);
-        EXPECT_TRUE(gui::WaitUntil([&] { return page::Text(hPage, IDC_RESPONSE_TITLE) == "By ##PLUGINNAME## now"; }))
-            << page::Text(hPage, IDC_RESPONSE_TITLE);
-        EXPECT_EQ("Found: ##VIRUS##.", page::Text(hPage, IDC_RESPONSE_BODY));
+        EXPECT_TRUE(gui::WaitUntil([&] { return console::Text(hPage, IDC_RESPONSE_TITLE) == "By ##PLUGINNAME## now"; }))
+            << console::Text(hPage, IDC_RESPONSE_TITLE);
+        EXPECT_EQ("Found: ##VIRUS##.", console::Text(hPage, IDC_RESPONSE_BODY));
     });
 }
 
@@ -187,16 +187,16 @@ TEST_F(CustomResponsesPage, ImportedBodiesKeepTheTitleThatWasTyped) {
                 ShowConfiguration([&](HWND hDialog) {
             HWND hPage = ShowResponses(hDialog);
             ASSERT_NE(nullptr, hPage);
-            page::Pick(hPage, IDC_RESPONSE_FORMAT, c.format);
-            if (c.format) page::SetText(hPage, IDC_RESPONSE_TITLE, "typed title");
-            page::Pick(hPage, IDC_RESPONSE_PLACEHOLDER, 2);
+            pages::Pick(hPage, IDC_RESPONSE_FORMAT, c.format);
+            if (c.format) pages::SetText(hPage, IDC_RESPONSE_TITLE, "typed title");
+            pages::Pick(hPage, IDC_RESPONSE_PLACEHOLDER, 2);
             Import(hPage, IDC_RESPONSE_IMPORT_BODY, 1, path);
-            EXPECT_TRUE(gui::WaitUntil([&] { return page::Text(hPage, IDC_RESPONSE_BODY) == c.body; }))
-                << page::Text(hPage, IDC_RESPONSE_BODY);
+            EXPECT_TRUE(gui::WaitUntil([&] { return console::Text(hPage, IDC_RESPONSE_BODY) == c.body; }))
+                << console::Text(hPage, IDC_RESPONSE_BODY);
             if (c.format) {
-                EXPECT_EQ("typed title", page::Text(hPage, IDC_RESPONSE_TITLE));
+                EXPECT_EQ("typed title", console::Text(hPage, IDC_RESPONSE_TITLE));
             }
-            EXPECT_EQ("User Name", page::Text(hPage, IDC_RESPONSE_PLACEHOLDER));
+            EXPECT_EQ("User Name", console::Text(hPage, IDC_RESPONSE_PLACEHOLDER));
             ConfirmAndWait(hDialog);
         });
         EXPECT_EQ(c.body, Stored(kInfected).m_body[c.format]);
@@ -214,10 +214,10 @@ TEST_F(CustomResponsesPage, ATextFileToAllCategoriesSetsEveryPlainBody) {
         ShowConfiguration([&](HWND hDialog) {
         HWND hPage = ShowResponses(hDialog);
         ASSERT_NE(nullptr, hPage);
-        page::Pick(hPage, IDC_RESPONSE_FORMAT, 0);
-        page::Pick(hPage, IDC_RESPONSE_KIND, 4);
+        pages::Pick(hPage, IDC_RESPONSE_FORMAT, 0);
+        pages::Pick(hPage, IDC_RESPONSE_KIND, 4);
         Import(hPage, IDC_RESPONSE_IMPORT_BODY, 2, path);
-        EXPECT_TRUE(gui::WaitUntil([&] { return page::Text(hPage, IDC_RESPONSE_BODY) == content; }));
+        EXPECT_TRUE(gui::WaitUntil([&] { return console::Text(hPage, IDC_RESPONSE_BODY) == content; }));
         ConfirmAndWait(hDialog);
     });
     ASSERT_EQ(m_defaults.m_map.size(), theApp.m_config.m_responses.m_map.size());
@@ -235,10 +235,10 @@ TEST_F(CustomResponsesPage, ImportTitleTakesTheTitleTagsText) {
         ShowConfiguration([&](HWND hDialog) {
         HWND hPage = ShowResponses(hDialog);
         ASSERT_NE(nullptr, hPage);
-        page::SetText(hPage, IDC_RESPONSE_BODY, "typed body");
+        pages::SetText(hPage, IDC_RESPONSE_BODY, "typed body");
         Import(hPage, IDC_RESPONSE_IMPORT_TITLE, 0, path);
-        EXPECT_TRUE(gui::WaitUntil([&] { return page::Text(hPage, IDC_RESPONSE_TITLE) == "Imported ##VIRUS##"; }));
-        EXPECT_EQ("typed body", page::Text(hPage, IDC_RESPONSE_BODY));
+        EXPECT_TRUE(gui::WaitUntil([&] { return console::Text(hPage, IDC_RESPONSE_TITLE) == "Imported ##VIRUS##"; }));
+        EXPECT_EQ("typed body", console::Text(hPage, IDC_RESPONSE_BODY));
         ConfirmAndWait(hDialog);
     });
     EXPECT_EQ("Imported ##VIRUS##", Stored(kInfected).m_title[1]);
@@ -274,26 +274,26 @@ TEST_F(CustomResponsesPage, LargeFilesAskFirstAndADismissedMenuOrANoChangesNothi
                 ShowConfiguration([&](HWND hDialog) {
             HWND hPage = ShowResponses(hDialog);
             ASSERT_NE(nullptr, hPage);
-            const std::string before = page::Text(hPage, IDC_RESPONSE_BODY);
+            const std::string before = console::Text(hPage, IDC_RESPONSE_BODY);
             // A dismissed menu opens no file dialog.
             console::Click(hPage, IDC_RESPONSE_IMPORT_BODY);
-            HWND hMenu = page::WaitForOwned(hPage, "#32768");
+            HWND hMenu = pages::WaitForMenu(hPage);
             ASSERT_NE(nullptr, hMenu);
-            page::ChooseMenuItem(hMenu, 0);
-            EXPECT_EQ(nullptr, page::WaitForOwned(hPage, "#32770", 300));
+            pages::ChooseMenuItem(hMenu, 0);
+            EXPECT_EQ(nullptr, pages::WaitForOwned(hPage, "#32770", 300));
 
             Import(hPage, IDC_RESPONSE_IMPORT_BODY, 1, path);
             if (!c.question) {
-                EXPECT_TRUE(gui::WaitUntil([&] { return page::Text(hPage, IDC_RESPONSE_BODY) == "x"; }));
+                EXPECT_TRUE(gui::WaitUntil([&] { return console::Text(hPage, IDC_RESPONSE_BODY) == "x"; }));
                 return;
             }
             HWND hBox = gui::WaitForMessageBox("Confirm Import");
             ASSERT_NE(nullptr, hBox);
-            EXPECT_EQ(c.question, page::BoxText(hBox));
-            page::Answer(hBox, c.answer);
+            EXPECT_EQ(c.question, gui::MessageBoxText(hBox));
+            console::Click(hBox, c.answer);
             EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hBox); }));
             // The page still answers and shows what it showed.
-            EXPECT_EQ(before, page::Text(hPage, IDC_RESPONSE_BODY));
+            EXPECT_EQ(before, console::Text(hPage, IDC_RESPONSE_BODY));
         });
     }
     ExpectStoredAreDefaults();
@@ -306,17 +306,17 @@ TEST_F(CustomResponsesPage, AFileThatCannotBeOpenedIsAnImportError) {
         ShowConfiguration([&](HWND hDialog) {
         HWND hPage = ShowResponses(hDialog);
         ASSERT_NE(nullptr, hPage);
-        const std::string before = page::Text(hPage, IDC_RESPONSE_BODY);
+        const std::string before = console::Text(hPage, IDC_RESPONSE_BODY);
         Import(hPage, IDC_RESPONSE_IMPORT_BODY, 1, path);
         HWND hBox = gui::WaitForMessageBox("Import Error");
         ASSERT_NE(nullptr, hBox);
-        std::string text = page::BoxText(hBox);
+        std::string text = gui::MessageBoxText(hBox).ToStdString();
         EXPECT_EQ(0u, text.rfind("Error: '", 0)) << text;
         EXPECT_GT(text.size(), std::string("Error: ''").size()) << text;
         EXPECT_EQ('\'', text.back()) << text;
-        page::Answer(hBox, IDOK);
+        console::Click(hBox, IDOK);
         EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hBox); }));
-        EXPECT_EQ(before, page::Text(hPage, IDC_RESPONSE_BODY));
+        EXPECT_EQ(before, console::Text(hPage, IDC_RESPONSE_BODY));
     });
     ::CloseHandle(hHeld);
     ExpectStoredAreDefaults();
@@ -328,11 +328,11 @@ TEST_F(CustomResponsesPage, TheBlobAfterOkHoldsExactlyWhatBothPagesChangedAndNot
     auto edit = [&](HWND hDialog) {
         HWND hPage = ShowResponses(hDialog);
         ASSERT_NE(nullptr, hPage);
-        page::SetText(hPage, IDC_RESPONSE_TITLE, "<title>New title</title>");
+        pages::SetText(hPage, IDC_RESPONSE_TITLE, "<title>New title</title>");
         HWND hUpdates = console::ShowPage(hDialog, "Updates", IDC_PROXY_USE);
         ASSERT_NE(nullptr, hUpdates);
         ASSERT_TRUE(console::ClickUntilChecked(hUpdates, IDC_PROXY_USE, true));
-        page::SetText(hUpdates, IDC_PROXY_ADDRESS, "blob.proxy");
+        pages::SetText(hUpdates, IDC_PROXY_ADDRESS, "blob.proxy");
     };
     EXPECT_EQ(DSA_ERROR_CANCELLED, ShowConfiguration([&](HWND hDialog) {
                   edit(hDialog);

@@ -7,6 +7,8 @@
 
 namespace pages {
 namespace {
+const char kEditDialogCaption[] = "Edit Override";
+
 LPARAM RowPoint(const CListCtrl& list, int nItem) {
     RECT rc{};
     rc.left = LVIR_LABEL;
@@ -14,20 +16,46 @@ LPARAM RowPoint(const CListCtrl& list, int nItem) {
     return MAKELPARAM(rc.left + 4, (rc.top + rc.bottom) / 2);
 }
 
-struct BoxSearch {
-    HWND hExcept;
-    const char* pszText;
+bool HasClass(HWND hWnd, const char* pszClass) {
+    char className[32] = "";
+    ::GetClassNameA(hWnd, className, sizeof className);
+    return ::lstrcmpiA(className, pszClass) == 0;
+}
+
+struct WindowSearch {
+    const std::function<bool(HWND)>* pFits;
     HWND hFound;
 };
 
-BOOL CALLBACK FindBox(HWND hWnd, LPARAM lParam) {
-    auto* search = reinterpret_cast<BoxSearch*>(lParam);
-    char className[16] = "";
-    ::GetClassNameA(hWnd, className, sizeof className);
-    if (hWnd == search->hExcept || lstrcmpA(className, "#32770") != 0 || !::IsWindowVisible(hWnd)) return TRUE;
-    if (std::string(gui::MessageBoxText(hWnd).GetString()) != search->pszText) return TRUE;
+BOOL CALLBACK VisitWindow(HWND hWnd, LPARAM lParam) {
+    auto* search = reinterpret_cast<WindowSearch*>(lParam);
+    if (!::IsWindowVisible(hWnd) || !(*search->pFits)(hWnd)) return TRUE;
     search->hFound = hWnd;
     return FALSE;
+}
+
+// A visible top-level window of the thread that owns hWnd, for which fits holds; or null.
+HWND ThreadWindow(HWND hWnd, const std::function<bool(HWND)>& fits) {
+    WindowSearch search{&fits, nullptr};
+    ::EnumThreadWindows(::GetWindowThreadProcessId(hWnd, nullptr), &VisitWindow, reinterpret_cast<LPARAM>(&search));
+    return search.hFound;
+}
+
+HWND WaitForThreadWindow(HWND hWnd, const std::function<bool(HWND)>& fits, DWORD limitMs) {
+    HWND hFound = nullptr;
+    gui::WaitUntil([&] { return (hFound = ThreadWindow(hWnd, fits)) != nullptr; }, limitMs);
+    return hFound;
+}
+
+// What find() returns once it is the active window of its thread; after the time, what
+// find() returned last.
+HWND WaitUntilActive(const std::function<HWND()>& find, DWORD limitMs) {
+    HWND hWnd = nullptr;
+    gui::WaitUntil([&] {
+        hWnd = find();
+        return hWnd && gui::ActiveWindowOf(hWnd) == hWnd;
+    }, limitMs);
+    return hWnd;
 }
 }  // namespace
 
@@ -50,15 +78,11 @@ DWORD ShowListPage(const char* pszCaption, int nListId,
     });
 }
 
-HWND OpenEditDialog(HWND hPage, int nButton) {
-    ClickButton(hPage, nButton);
-    return WaitForActiveWindow("Edit Override");
+void SetText(HWND hPage, int nId, const std::string& text) {
+    ::SendMessageA(::GetDlgItem(hPage, nId), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-bool EndEditDialog(HWND hEdit, int nButton) {
-    ClickButton(hEdit, nButton);
-    return gui::WaitUntil([] { return !::FindWindowA("#32770", "Edit Override"); });
-}
+void Pick(HWND hPage, int nId, int nEntry) { console::SelectEntry(hPage, nId, nEntry, CBN_SELENDOK); }
 
 std::vector<std::string> ColumnTexts(const CListCtrl& list, int nSubItem) {
     std::vector<std::string> texts;
@@ -96,37 +120,36 @@ void DoubleClickRow(const CListCtrl& list, int nItem) {
     list.PostMessage(WM_LBUTTONUP, 0, point);
 }
 
-HWND WaitForBoxWithText(HWND hWnd, const char* pszText, DWORD limitMs) {
-    BoxSearch search{hWnd, pszText, nullptr};
-    DWORD thread = ::GetWindowThreadProcessId(hWnd, nullptr);
-    gui::WaitUntil([&] {
-        ::EnumThreadWindows(thread, &FindBox, reinterpret_cast<LPARAM>(&search));
-        GUITHREADINFO info{};
-        info.cbSize = sizeof info;
-        return search.hFound && ::GetGUIThreadInfo(thread, &info) && info.hwndActive == search.hFound;
+HWND WaitForEditDialog() { return WaitForActiveWindow(kEditDialogCaption); }
+
+HWND OpenEditDialog(HWND hPage, int nButton) {
+    console::Click(hPage, nButton);
+    return WaitForEditDialog();
+}
+
+bool EndEditDialog(HWND hEdit, int nButton) {
+    console::Click(hEdit, nButton);
+    return gui::WaitUntil([] { return !::FindWindowA("#32770", kEditDialogCaption); });
+}
+
+HWND WaitForOwned(HWND hOwner, const char* pszClass, DWORD limitMs) {
+    HWND hRoot = ::GetAncestor(hOwner, GA_ROOT);
+    return WaitForThreadWindow(hOwner, [&](HWND h) {
+        return HasClass(h, pszClass) && ::GetWindow(h, GW_OWNER) == hRoot;
     }, limitMs);
-    return search.hFound;
+}
+
+HWND WaitForBoxWithText(HWND hWnd, const char* pszText, DWORD limitMs) {
+    auto fits = [&](HWND h) { return h != hWnd && HasClass(h, "#32770") && gui::MessageBoxText(h) == pszText; };
+    return WaitUntilActive([&] { return ThreadWindow(hWnd, fits); }, limitMs);
 }
 
 HWND WaitForActiveWindow(const char* pszCaption, DWORD limitMs) {
-    HWND hWnd = nullptr;
-    gui::WaitUntil([&] {
-        hWnd = ::FindWindowA("#32770", pszCaption);
-        GUITHREADINFO info{};
-        info.cbSize = sizeof info;
-        return hWnd && ::GetGUIThreadInfo(::GetWindowThreadProcessId(hWnd, nullptr), &info) && info.hwndActive == hWnd;
-    }, limitMs);
-    return hWnd;
+    return WaitUntilActive([&] { return ::FindWindowA("#32770", pszCaption); }, limitMs);
 }
 
-HWND WaitForPopupMenu(DWORD limitMs) {
-    HWND hMenu = nullptr;
-    gui::WaitUntil([&] {
-        hMenu = nullptr;
-        while ((hMenu = ::FindWindowExA(nullptr, hMenu, "#32768", nullptr)) && !::IsWindowVisible(hMenu)) {}
-        return hMenu != nullptr;
-    }, limitMs);
-    return hMenu;
+HWND WaitForMenu(HWND hWnd, DWORD limitMs) {
+    return WaitForThreadWindow(hWnd, [](HWND h) { return HasClass(h, "#32768"); }, limitMs);
 }
 
 std::vector<std::string> MenuItemTexts(HWND hMenuWindow) {
@@ -140,6 +163,9 @@ std::vector<std::string> MenuItemTexts(HWND hMenuWindow) {
     return texts;
 }
 
-void ClickButton(HWND hDialog, int nId) { ::PostMessageA(::GetDlgItem(hDialog, nId), BM_CLICK, 0, 0); }
+void ChooseMenuItem(HWND hMenu, int nItems) {
+    for (int i = 0; i < nItems; ++i) ::PostMessageA(hMenu, WM_KEYDOWN, VK_DOWN, 0);
+    ::PostMessageA(hMenu, WM_KEYDOWN, nItems ? VK_RETURN : VK_ESCAPE, 0);
+}
 
 }  // namespace pages

@@ -57,7 +57,7 @@ TEST_F(PagesBlob, OkHandsBackExactlyTheChangesAndCancelNothing) {
             HWND hUsers = console::ShowPage(hDialog, "User setup", IDC_USERS_LIST);
             ASSERT_NE(nullptr, hUsers);
             CListCtrl(::GetDlgItem(hUsers, IDC_USERS_LIST)).SetCheck(1, TRUE);  // bob
-            pages::ClickButton(hDialog, end == IDOK ? IDC_CONFIG_OK : IDC_CONFIG_CANCEL);
+            console::Click(hDialog, end == IDOK ? IDC_CONFIG_OK : IDC_CONFIG_CANCEL);
         });
         EXPECT_EQ(end == IDOK ? DSA_OK : DSA_ERROR_CANCELLED, result);
         const std::vector<BYTE> after = Blob();

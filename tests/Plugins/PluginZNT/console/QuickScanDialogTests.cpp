@@ -6,8 +6,6 @@
 
 #include <windows.h>
 
-#include <dlgs.h>
-
 #include <map>
 #include <string>
 #include <vector>
@@ -85,9 +83,7 @@ struct Driver {
         Click(Progress(IDC_PROGRESS_SAVE_REPORT));
         HWND hSave = gui::WaitForWindow("#32770", "Save As");
         ASSERT_NE(nullptr, hSave);
-        HWND hCombo = ::FindWindowExA(::GetDlgItem(hSave, cmb13), nullptr, "ComboBox", nullptr);
-        ::SetWindowTextA(::FindWindowExA(hCombo, nullptr, "Edit", nullptr), path.c_str());
-        ::PostMessageA(hSave, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(hSave, IDOK)));
+        gui::ChooseFile(hSave, path.c_str());
         EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hSave); }));
     }
 

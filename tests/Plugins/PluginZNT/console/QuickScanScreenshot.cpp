@@ -9,26 +9,11 @@
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/console/PluginConfigDlg.h"
 #include "Plugins/PluginZNT/res/resource.h"
-#include "WindowCapture.h"
+#include "Screenshot.h"
 #include "tests/platform/engine/TestFiles.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
-
-// Runs the dialog's messages until the condition holds or the time is up.
-bool PumpUntil(DWORD ms, bool (*condition)(CPluginConfigDlg&), CPluginConfigDlg& dialog) {
-    DWORD start = ::GetTickCount();
-    MSG msg;
-    while (::GetTickCount() - start < ms) {
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
-        if (condition && condition(dialog)) return true;
-        ::Sleep(10);
-    }
-    return !condition;
-}
 
 bool Completed(CPluginConfigDlg& dialog) {
     char title[64] = "";
@@ -61,17 +46,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quickscan_screenshot: the dialog cannot be created\n");
         return 1;
     }
-    ::SetWindowPos(dialog.m_hWnd, nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    dialog.ShowWindow(SW_SHOW);
+    ShowAtCorner(dialog.m_hWnd);
     dialog.m_sheet.SetActivePage(&dialog.m_pageQuickScan);
     ::SetDlgItemTextA(dialog.m_pageQuickScan.m_hWnd, IDC_QUICK_FOLDER, scratch.Path().c_str());
     ::PostMessageA(dialog.m_pageQuickScan.GetDlgItem(IDC_QUICK_SCAN_FOLDER), BM_CLICK, 0, 0);
-    bool completed = PumpUntil(20000, Completed, dialog);
-    PumpUntil(300, nullptr, dialog);
-    std::string path = std::string(argv[1]) + "\\quick-scan-completed.png";
-    HRESULT hr = completed ? SaveWindowPng(dialog.m_hWnd, path.c_str()) : E_FAIL;
-    std::printf("%s: 0x%08lX\n", path.c_str(), static_cast<unsigned long>(hr));
+    bool completed = PumpMessages(20000, [&] { return Completed(dialog); });
+    if (!completed) std::fprintf(stderr, "quickscan_screenshot: the scan did not end\n");
+    bool written = completed && Photograph(dialog.m_hWnd, argv[1], "quick-scan-completed");
     dialog.DestroyWindow();
     theApp.UnloadEngine();
-    return SUCCEEDED(hr) ? 0 : 1;
+    return written ? 0 : 1;
 }

@@ -14,8 +14,10 @@
 #include "Plugins/PluginZNT/res/resource.h"
 
 namespace {
+using console::IsEnabled;
 using pages::EndEditDialog;
 using pages::Override;
+using pages::WaitForEditDialog;
 
 using Row = std::vector<std::string>;  // type, comparison, text, check
 
@@ -35,10 +37,6 @@ std::vector<Row> Stored() {
                         std::to_string(o.m_bEnabled)});
     return rows;
 }
-
-bool Enabled(HWND hPage, int nId) { return ::IsWindowEnabled(::GetDlgItem(hPage, nId)) != FALSE; }
-
-HWND WaitForEditDialog() { return pages::WaitForActiveWindow("Edit Override"); }
 
 class ScanningRulesPage : public ConfigTest {
 protected:
@@ -68,12 +66,12 @@ TEST_F(ScanningRulesPage, ShowsTheStoredListAndOkStoresItBackWithTheChecksOfTheR
                       {"Content-Type", "Ends with", longText, "checked"},  // named by the codes as stored
                   }),
                   Rows(list));
-        EXPECT_FALSE(Enabled(hPage, IDC_RULES_EDIT));
-        EXPECT_FALSE(Enabled(hPage, IDC_RULES_REMOVE));
-        EXPECT_TRUE(Enabled(hPage, IDC_RULES_NEW));
+        EXPECT_FALSE(IsEnabled(hPage, IDC_RULES_EDIT));
+        EXPECT_FALSE(IsEnabled(hPage, IDC_RULES_REMOVE));
+        EXPECT_TRUE(IsEnabled(hPage, IDC_RULES_NEW));
         list.SetCheck(0, FALSE);
         list.SetCheck(1, TRUE);
-        pages::ClickButton(hDialog, IDC_CONFIG_OK);
+        console::Click(hDialog, IDC_CONFIG_OK);
     });
     EXPECT_EQ(DSA_OK, result);
     EXPECT_EQ((std::vector<Row>{{"1", "2", "example.com", "0"},
@@ -88,9 +86,9 @@ TEST_F(ScanningRulesPage, ShowsTheStoredListAndOkStoresItBackWithTheChecksOfTheR
 TEST_F(ScanningRulesPage, AnEmptyListStaysEmpty) {
     Run([&](HWND hDialog, HWND hPage, const CListCtrl& list) {
         EXPECT_EQ(0, list.GetItemCount());
-        EXPECT_FALSE(Enabled(hPage, IDC_RULES_EDIT));
-        EXPECT_FALSE(Enabled(hPage, IDC_RULES_REMOVE));
-        pages::ClickButton(hDialog, IDC_CONFIG_OK);
+        EXPECT_FALSE(IsEnabled(hPage, IDC_RULES_EDIT));
+        EXPECT_FALSE(IsEnabled(hPage, IDC_RULES_REMOVE));
+        console::Click(hDialog, IDC_CONFIG_OK);
     });
     EXPECT_TRUE(theApp.m_config.m_overrides.empty());
 }
@@ -131,7 +129,7 @@ TEST_F(ScanningRulesPage, NewCancelledKeepsTheDefaultRowAndNewConfirmedTakesTheE
         ::GetDlgItemTextA(hEdit, IDC_OVERRIDE_TEXT, text, sizeof text);
         EXPECT_STREQ("q", text);
 
-        pages::ClickButton(hEdit, IDC_OVERRIDE_FILE_NAME);
+        console::Click(hEdit, IDC_OVERRIDE_FILE_NAME);
         ::SendMessageA(hCombo, CB_SETCURSEL, 3, 0);
         ASSERT_TRUE(EndEditDialog(hEdit, IDOK));
         EXPECT_TRUE(::IsWindowEnabled(hDialog));
@@ -139,8 +137,8 @@ TEST_F(ScanningRulesPage, NewCancelledKeepsTheDefaultRowAndNewConfirmedTakesTheE
                                     {"Site name", "Ends with", "Site Name", "checked"},
                                     {"File name", "Contains", "q", "checked"}}),
                   Rows(list));
-        EXPECT_FALSE(Enabled(hPage, IDC_RULES_EDIT)) << "a new row is not selected";
-        pages::ClickButton(hDialog, IDC_CONFIG_OK);
+        EXPECT_FALSE(IsEnabled(hPage, IDC_RULES_EDIT)) << "a new row is not selected";
+        console::Click(hDialog, IDC_CONFIG_OK);
     });
     EXPECT_EQ((std::vector<Row>{{"0", "3", "first", "1"}, {"1", "2", "Site Name", "1"}, {"0", "1", "q", "1"}}),
               Stored());
@@ -166,18 +164,18 @@ TEST_F(ScanningRulesPage, EditOpensOnTheStoredCodesAndRewritesTheRowKeepingItsCh
         theApp.m_config.m_overrides = {c.stored};
         Run([&](HWND hDialog, HWND hPage, const CListCtrl& rows) {
             pages::ClickRow(rows, 0);
-            ASSERT_TRUE(gui::WaitUntil([&] { return Enabled(hPage, IDC_RULES_EDIT); }));
-            EXPECT_TRUE(Enabled(hPage, IDC_RULES_REMOVE));
+            ASSERT_TRUE(gui::WaitUntil([&] { return IsEnabled(hPage, IDC_RULES_EDIT); }));
+            EXPECT_TRUE(IsEnabled(hPage, IDC_RULES_REMOVE));
             HWND hEdit = pages::OpenEditDialog(hPage, IDC_RULES_EDIT);
             ASSERT_NE(nullptr, hEdit);
             for (int id : {IDC_OVERRIDE_CONTENT_TYPE, IDC_OVERRIDE_SITE_NAME, IDC_OVERRIDE_FILE_NAME})
                 EXPECT_EQ(id == c.radio ? BST_CHECKED : BST_UNCHECKED,
                           ::SendDlgItemMessageA(hEdit, id, BM_GETCHECK, 0, 0)) << id;
             EXPECT_EQ(c.selection, ::SendDlgItemMessageA(hEdit, IDC_OVERRIDE_COMPARISON, CB_GETCURSEL, 0, 0));
-            if (c.chooseRadio) pages::ClickButton(hEdit, c.chooseRadio);
+            if (c.chooseRadio) console::Click(hEdit, c.chooseRadio);
             ASSERT_TRUE(EndEditDialog(hEdit, IDOK));
             EXPECT_EQ(std::vector<Row>{c.shown}, Rows(rows));
-            pages::ClickButton(hDialog, IDC_CONFIG_OK);
+            console::Click(hDialog, IDC_CONFIG_OK);
         });
         EXPECT_EQ(std::vector<Row>{c.stored_after}, Stored());
     }
@@ -195,7 +193,7 @@ TEST_F(ScanningRulesPage, DoubleClickOnARowEditsItAndCancelKeepsIt) {
         ::SetDlgItemTextA(hEdit, IDC_OVERRIDE_TEXT, "changed");
         ASSERT_TRUE(EndEditDialog(hEdit, IDCANCEL));
         EXPECT_EQ("b", pages::ColumnTexts(list, 2)[1]);
-        pages::ClickButton(hDialog, IDC_CONFIG_CANCEL);
+        console::Click(hDialog, IDC_CONFIG_CANCEL);
     });
 }
 
@@ -203,13 +201,13 @@ TEST_F(ScanningRulesPage, RemoveAsksWithTheTypeNameAndDeletesOnlyOnYes) {
     theApp.m_config.m_overrides = {Override("keep", 0, 0, 1), Override("example.com", 1, 2, 0), Override("z", 2, 3, 1)};
     Run([&](HWND hDialog, HWND hPage, const CListCtrl& list) {
         pages::ClickRow(list, 1);
-        ASSERT_TRUE(gui::WaitUntil([&] { return Enabled(hPage, IDC_RULES_REMOVE); }));
+        ASSERT_TRUE(gui::WaitUntil([&] { return IsEnabled(hPage, IDC_RULES_REMOVE); }));
         for (int answer : {IDNO, IDYES}) {
-            pages::ClickButton(hPage, IDC_RULES_REMOVE);
+            console::Click(hPage, IDC_RULES_REMOVE);
             HWND hBox = pages::WaitForActiveWindow("Confirm Delete");
             ASSERT_NE(nullptr, hBox);
             EXPECT_STREQ("Are you sure you want to delete 'Site name'?", gui::MessageBoxText(hBox));
-            pages::ClickButton(hBox, answer);
+            console::Click(hBox, answer);
             ASSERT_TRUE(gui::WaitUntil([] { return !::FindWindowA("#32770", "Confirm Delete"); }));
             if (answer == IDNO) {
                 EXPECT_EQ((std::vector<std::string>{"keep", "example.com", "z"}), pages::ColumnTexts(list, 2));
@@ -217,9 +215,9 @@ TEST_F(ScanningRulesPage, RemoveAsksWithTheTypeNameAndDeletesOnlyOnYes) {
         }
         EXPECT_TRUE(gui::WaitUntil([&] { return list.GetItemCount() == 2; }));
         EXPECT_EQ((std::vector<std::string>{"keep", "z"}), pages::ColumnTexts(list, 2));
-        EXPECT_FALSE(Enabled(hPage, IDC_RULES_REMOVE));
-        EXPECT_FALSE(Enabled(hPage, IDC_RULES_EDIT));
-        pages::ClickButton(hDialog, IDC_CONFIG_OK);
+        EXPECT_FALSE(IsEnabled(hPage, IDC_RULES_REMOVE));
+        EXPECT_FALSE(IsEnabled(hPage, IDC_RULES_EDIT));
+        console::Click(hDialog, IDC_CONFIG_OK);
     });
     EXPECT_EQ((std::vector<Row>{{"0", "0", "keep", "1"}, {"2", "3", "z", "1"}}), Stored());
 }
@@ -232,7 +230,7 @@ TEST_F(ScanningRulesPage, CancelLeavesTheStoredListAsItWas) {
         ASSERT_TRUE(EndEditDialog(hEdit, IDOK));
         EXPECT_EQ(2, list.GetItemCount());
         list.SetCheck(0, FALSE);
-        pages::ClickButton(hDialog, IDC_CONFIG_CANCEL);
+        console::Click(hDialog, IDC_CONFIG_CANCEL);
     });
     EXPECT_EQ((std::vector<Row>{{"0", "0", "a", "1"}}), Stored());
 }
@@ -244,7 +242,7 @@ TEST_F(ScanningRulesPage, AStoredTextOverTheLimitIsRefusedOnceAndTheEditStaysOpe
         pages::DoubleClickRow(list, 0);
         HWND hEdit = WaitForEditDialog();
         ASSERT_NE(nullptr, hEdit);
-        pages::ClickButton(hEdit, IDOK);
+        console::Click(hEdit, IDOK);
         HWND hBox = pages::WaitForBoxWithText(hEdit, "Please enter no more than 200 characters.");
         ASSERT_NE(nullptr, hBox);
         gui::CloseMessageBox(hBox);
@@ -252,7 +250,7 @@ TEST_F(ScanningRulesPage, AStoredTextOverTheLimitIsRefusedOnceAndTheEditStaysOpe
         EXPECT_EQ(nullptr, pages::WaitForBoxWithText(hEdit, "Please enter no more than 200 characters.", 500));
         EXPECT_TRUE(::IsWindowVisible(hEdit));
         ASSERT_TRUE(EndEditDialog(hEdit, IDCANCEL));
-        pages::ClickButton(hDialog, IDC_CONFIG_OK);
+        console::Click(hDialog, IDC_CONFIG_OK);
     });
     EXPECT_EQ(longText, theApp.m_config.m_overrides.front().m_strLocation);
 }

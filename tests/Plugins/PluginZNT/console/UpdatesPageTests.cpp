@@ -8,7 +8,7 @@
 #include "ConfigDialogDriver.h"
 #include "ConfigTestSupport.h"
 #include "GuiDriver.h"
-#include "PageInput.h"
+#include "PageDriving.h"
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/res/resource.h"
 #include "sdk/host/HostCodes.h"
@@ -35,10 +35,10 @@ protected:
     static void ExpectRefusal(HWND hDialog, const char* text, int focusId) {
         HWND hPage = console::PageWith(hDialog, IDC_PROXY_USE);
         console::Click(hDialog, IDC_CONFIG_OK);
-        HWND hBox = page::WaitForOwned(hPage, "#32770");
+        HWND hBox = pages::WaitForOwned(hPage, "#32770");
         ASSERT_NE(nullptr, hBox) << text;
-        EXPECT_EQ(text, page::BoxText(hBox));
-        page::Answer(hBox, IDOK);
+        EXPECT_EQ(text, gui::MessageBoxText(hBox));
+        console::Click(hBox, IDOK);
         ASSERT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hBox); }));
         EXPECT_TRUE(gui::WaitUntil([&] { return console::ActivePage(hDialog) == hPage; })) << text;
         EXPECT_TRUE(gui::WaitUntil([&] { return gui::FocusOf(hPage) == ::GetDlgItem(hPage, focusId); })) << text;
@@ -64,27 +64,27 @@ TEST_F(UpdatesPage, TheFourRefusalsInTheirOrder) {
         console::Click(hPage, IDC_PROXY_AUTO_DETECT);
         ASSERT_TRUE(gui::WaitUntil([&] { return console::IsEnabled(hPage, IDC_PROXY_ADDRESS); }));
 
-        page::SetText(hPage, IDC_PROXY_ADDRESS, "");
-        page::SetText(hPage, IDC_PROXY_PORT, "");
+        pages::SetText(hPage, IDC_PROXY_ADDRESS, "");
+        pages::SetText(hPage, IDC_PROXY_PORT, "");
         ExpectRefusal(hDialog, "Server address cannot be empty", IDC_PROXY_ADDRESS);
-        page::SetText(hPage, IDC_PROXY_ADDRESS, "proxy.local");
+        pages::SetText(hPage, IDC_PROXY_ADDRESS, "proxy.local");
         ExpectRefusal(hDialog, "Port cannot be empty", IDC_PROXY_PORT);
         for (const char* port : {"0", "65536", "99999"}) {
-            page::SetText(hPage, IDC_PROXY_PORT, port);
+            pages::SetText(hPage, IDC_PROXY_PORT, port);
             ExpectRefusal(hDialog, "Port must be between 1 and 65535", IDC_PROXY_PORT);
         }
-        page::SetText(hPage, IDC_PROXY_PORT, "8080");
+        pages::SetText(hPage, IDC_PROXY_PORT, "8080");
         console::Click(hPage, IDC_PROXY_REQUIRES_AUTH);
         ASSERT_TRUE(gui::WaitUntil([&] { return console::IsEnabled(hPage, IDC_PROXY_USER_NAME); }));
-        page::SetText(hPage, IDC_PROXY_USER_NAME, "");
+        pages::SetText(hPage, IDC_PROXY_USER_NAME, "");
         // From another page: the refusal brings Updates back.
         ASSERT_NE(nullptr, console::ShowPage(hDialog, "Info", IDC_INFO_STATUS));
         ExpectRefusal(hDialog, "Username cannot be empty", IDC_PROXY_USER_NAME);
         EXPECT_TRUE(::IsWindowVisible(hPage));
 
         EXPECT_EQ(0, Block().bUse) << "nothing is stored before the page accepts";
-        page::SetText(hPage, IDC_PROXY_USER_NAME, "admin");
-        page::SetText(hPage, IDC_PROXY_PASSWORD, "s3cret");
+        pages::SetText(hPage, IDC_PROXY_USER_NAME, "admin");
+        pages::SetText(hPage, IDC_PROXY_PASSWORD, "s3cret");
         ConfirmAndExpectClosed(hDialog);
     });
     EXPECT_EQ(DSA_OK, result);
@@ -128,9 +128,9 @@ TEST_F(UpdatesPage, AcceptedValuesAreStoredAsTheyStand) {
         DWORD result = ShowConfiguration([&](HWND hDialog) {
             HWND hPage = ShowUpdates(hDialog);
             ASSERT_NE(nullptr, hPage);
-            page::SetText(hPage, IDC_PROXY_ADDRESS, c.address);
-            page::SetText(hPage, IDC_PROXY_PORT, c.port);
-            page::SetText(hPage, IDC_PROXY_USER_NAME, c.user);
+            pages::SetText(hPage, IDC_PROXY_ADDRESS, c.address);
+            pages::SetText(hPage, IDC_PROXY_PORT, c.port);
+            pages::SetText(hPage, IDC_PROXY_USER_NAME, c.user);
             ConfirmAndExpectClosed(hDialog);
         });
         EXPECT_EQ(DSA_OK, result);
@@ -181,11 +181,11 @@ TEST_F(UpdatesPage, APortTextThatIsNoNumberRefusesAfterTheFrameworksMessage) {
     DWORD result = ShowConfiguration([&](HWND hDialog) {
         HWND hPage = ShowUpdates(hDialog);
         ASSERT_NE(nullptr, hPage);
-        page::SetText(hPage, IDC_PROXY_ADDRESS, "typed.proxy");
-        page::SetText(hPage, IDC_PROXY_PORT, "80x");  // pasted: the edit takes typed digits only
+        pages::SetText(hPage, IDC_PROXY_ADDRESS, "typed.proxy");
+        pages::SetText(hPage, IDC_PROXY_PORT, "80x");  // pasted: the edit takes typed digits only
         ExpectRefusal(hDialog, "Please enter a positive integer.", IDC_PROXY_PORT);
         EXPECT_EQ("localhost", theApp.m_config.m_proxy.m_strAddress);
-        page::SetText(hPage, IDC_PROXY_PORT, "81");
+        pages::SetText(hPage, IDC_PROXY_PORT, "81");
         ConfirmAndExpectClosed(hDialog);
     });
     EXPECT_EQ(DSA_OK, result);
@@ -201,8 +201,8 @@ TEST_F(UpdatesPage, ThePasswordReachesTheRegistryOnlyProtectedAndIsNeverLogged) 
     ShowConfiguration([&](HWND hDialog) {
         HWND hPage = ShowUpdates(hDialog);
         ASSERT_NE(nullptr, hPage);
-        page::SetText(hPage, IDC_PROXY_USER_NAME, "someone");
-        page::SetText(hPage, IDC_PROXY_PASSWORD, password);
+        pages::SetText(hPage, IDC_PROXY_USER_NAME, "someone");
+        pages::SetText(hPage, IDC_PROXY_PASSWORD, password);
         ConfirmAndExpectClosed(hDialog);
     });
     EXPECT_EQ(password, theApp.m_config.m_proxy.m_strPassword);

@@ -17,6 +17,8 @@
 #include "Plugins/PluginZNT/settings/UserList.h"
 
 namespace {
+using console::IsEnabled;
+
 const char kReconnect[] =
     "You will need to disconnect and reconnect Mardock to see the list of users published to the plugin.";
 
@@ -36,8 +38,6 @@ std::vector<int> States() {
     for (const auto& [name, pEntry] : g_userList.m_map) states.push_back(pEntry->m_nState);
     return states;
 }
-
-bool Enabled(HWND hPage, int nId) { return ::IsWindowEnabled(::GetDlgItem(hPage, nId)) != FALSE; }
 
 class UserSetupPage : public ConfigTest {
 protected:
@@ -72,22 +72,22 @@ TEST_F(UserSetupPage, ApplyToAllDisablesTheListAndAnEmptyListAsksToReconnect) {
     theApp.m_config.m_bApplyToAllUsers = 1;
     Run([&](HWND, HWND hPage, const CListCtrl&) {
         auto enabled = [&] {
-            return std::vector<bool>{Enabled(hPage, IDC_USERS_LIST), Enabled(hPage, IDC_USERS_SET),
-                                     Enabled(hPage, IDC_USERS_CLEAR)};
+            return std::vector<bool>{IsEnabled(hPage, IDC_USERS_LIST), IsEnabled(hPage, IDC_USERS_SET),
+                                     IsEnabled(hPage, IDC_USERS_CLEAR)};
         };
         const std::vector<bool> none{false, false, false}, all{true, true, true};
         EXPECT_EQ(BST_CHECKED, ::SendDlgItemMessageA(hPage, IDC_USERS_APPLY_TO_ALL, BM_GETCHECK, 0, 0));
         EXPECT_EQ(none, enabled());
-        pages::ClickButton(hPage, IDC_USERS_APPLY_TO_ALL);
+        console::Click(hPage, IDC_USERS_APPLY_TO_ALL);
         EXPECT_TRUE(gui::WaitUntil([&] { return enabled() == all; }));
         EXPECT_EQ(nullptr, pages::WaitForBoxWithText(hPage, kReconnect, 300)) << "the list has rows";
-        pages::ClickButton(hPage, IDC_USERS_APPLY_TO_ALL);
+        console::Click(hPage, IDC_USERS_APPLY_TO_ALL);
         EXPECT_TRUE(gui::WaitUntil([&] { return enabled() == none; }));
     });
 
     g_userList.RemoveAll();
     Run([&](HWND, HWND hPage, const CListCtrl&) {
-        pages::ClickButton(hPage, IDC_USERS_APPLY_TO_ALL);
+        console::Click(hPage, IDC_USERS_APPLY_TO_ALL);
         HWND hBox = pages::WaitForBoxWithText(hPage, kReconnect);
         ASSERT_NE(nullptr, hBox);
         gui::CloseMessageBox(hBox);
@@ -115,8 +115,8 @@ TEST_F(UserSetupPage, SetAndClearMenusCheckTheirRowsAndADismissedMenuNone) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.button << " down " << c.downs);
             pages::SetChecks(list, c.before);
-            pages::ClickButton(hPage, c.button);
-            HWND hMenu = pages::WaitForPopupMenu();
+            console::Click(hPage, c.button);
+            HWND hMenu = pages::WaitForMenu(hPage);
             ASSERT_NE(nullptr, hMenu);
             if (c.button == IDC_USERS_SET)
                 EXPECT_EQ((std::vector<std::string>{"1977 Add all users", "1978 Add all groups", "1979 Add everyone"}),
@@ -129,8 +129,7 @@ TEST_F(UserSetupPage, SetAndClearMenusCheckTheirRowsAndADismissedMenuNone) {
             ::GetWindowRect(hMenu, &rcMenu);
             EXPECT_EQ(rcButton.left, rcMenu.left);
             EXPECT_EQ(rcButton.bottom, rcMenu.top);
-            for (int i = 0; i < c.downs; ++i) ::PostMessageA(hMenu, WM_KEYDOWN, VK_DOWN, 0);
-            ::PostMessageA(hMenu, WM_KEYDOWN, c.downs ? VK_RETURN : VK_ESCAPE, 0);
+            pages::ChooseMenuItem(hMenu, c.downs);
             ASSERT_TRUE(gui::WaitUntil([&] { return !::IsWindowVisible(hMenu); }));
             EXPECT_TRUE(gui::WaitUntil([&] { return pages::Checks(list) == c.after; })) << ::testing::PrintToString(pages::Checks(list));
         }
@@ -144,9 +143,9 @@ TEST_F(UserSetupPage, OkWritesEveryRowsCheckAndTheSwitchCancelNothing) {
         DWORD result = Run([&](HWND hDialog, HWND hPage, const CListCtrl& rows) {
             rows.SetCheck(1, TRUE);   // Bob
             rows.SetCheck(3, FALSE);  // alice
-            pages::ClickButton(hPage, IDC_USERS_APPLY_TO_ALL);
-            ASSERT_TRUE(gui::WaitUntil([&] { return !Enabled(hPage, IDC_USERS_LIST); }));
-            pages::ClickButton(hDialog, end == IDOK ? IDC_CONFIG_OK : IDC_CONFIG_CANCEL);
+            console::Click(hPage, IDC_USERS_APPLY_TO_ALL);
+            ASSERT_TRUE(gui::WaitUntil([&] { return !IsEnabled(hPage, IDC_USERS_LIST); }));
+            console::Click(hDialog, end == IDOK ? IDC_CONFIG_OK : IDC_CONFIG_CANCEL);
         });
         EXPECT_EQ(end == IDOK ? DSA_OK : DSA_ERROR_CANCELLED, result);
         // Alice keeps its check and is written as 1; the member carol is not a row.
@@ -167,14 +166,12 @@ TEST_F(UserSetupPage, AddAllGroupsAndOkScanTheGroupsMembers) {
     };
     EXPECT_FALSE(selected("carol"));  // a member of admins, which is not selected
     DWORD result = Run([&](HWND hDialog, HWND hPage, const CListCtrl& list) {
-        pages::ClickButton(hPage, IDC_USERS_SET);
-        HWND hMenu = pages::WaitForPopupMenu();
+        console::Click(hPage, IDC_USERS_SET);
+        HWND hMenu = pages::WaitForMenu(hPage);
         ASSERT_NE(nullptr, hMenu);
-        ::PostMessageA(hMenu, WM_KEYDOWN, VK_DOWN, 0);
-        ::PostMessageA(hMenu, WM_KEYDOWN, VK_DOWN, 0);
-        ::PostMessageA(hMenu, WM_KEYDOWN, VK_RETURN, 0);
+        pages::ChooseMenuItem(hMenu, 2);  // Add all groups
         ASSERT_TRUE(gui::WaitUntil([&] { return pages::Checks(list) == std::vector<int>{1, 0, 1, 1, 0, 1}; }));
-        pages::ClickButton(hDialog, IDC_CONFIG_OK);
+        console::Click(hDialog, IDC_CONFIG_OK);
     });
     EXPECT_EQ(DSA_OK, result);
     EXPECT_TRUE(selected("carol"));
