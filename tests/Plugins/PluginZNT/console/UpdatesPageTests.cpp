@@ -103,6 +103,32 @@ TEST_F(UpdatesPage, TheFourRefusalsInTheirOrder) {
     EXPECT_STREQ("s3cret", Block().pszPassword);
 }
 
+// A refusal here is the only one that keeps the dialog open: the pages before Updates
+// have stored their values, Logging has not, and the console's engine is gone already.
+TEST_F(UpdatesPage, ARefusalComesAfterTheEarlierPagesStoredAndBeforeLogging) {
+    theApp.m_bSessionLoggingCapable = 1;
+    theApp.m_bLogDebug = 0;
+    theApp.m_config.m_bScanArchives = 1;
+    theApp.m_config.m_nConsoleEngineState = ENGINE_FAILED;
+    SetFlags(1, 0, 0);
+    theApp.m_config.m_proxy.SetAddress("");
+    DWORD result = ShowConfiguration([&](HWND hDialog) {
+        HWND hSettings = console::ShowPage(hDialog, "Settings", IDC_SETTINGS_ARCHIVES);
+        ASSERT_NE(nullptr, hSettings);
+        ASSERT_TRUE(console::ClickUntilChecked(hSettings, IDC_SETTINGS_ARCHIVES, false));
+        HWND hLogging = console::ShowPage(hDialog, "Logging", IDC_LOG_DEBUG);
+        ASSERT_NE(nullptr, hLogging);
+        ASSERT_TRUE(console::ClickUntilChecked(hLogging, IDC_LOG_DEBUG, true));
+        ExpectRefusal(hDialog, "Server address cannot be empty", IDC_PROXY_ADDRESS);
+        EXPECT_EQ(0, theApp.m_config.m_bScanArchives) << "Settings stored before Updates";
+        EXPECT_EQ(0, theApp.m_bLogDebug) << "Logging not applied";
+        EXPECT_EQ(ENGINE_NONE, theApp.m_config.m_nConsoleEngineState);
+        console::Click(hDialog, IDC_CONFIG_CANCEL);
+    });
+    EXPECT_EQ(DSA_ERROR_CANCELLED, result);
+    EXPECT_EQ(0, theApp.m_bLogDebug);
+}
+
 TEST_F(UpdatesPage, AcceptedValuesAreStoredAsTheyStand) {
     struct Case {
         const char* what;

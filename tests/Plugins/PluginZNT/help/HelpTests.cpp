@@ -302,4 +302,32 @@ TEST_F(HelpProbe, DialogsHelpButtonAndF1OpenTheShownPagesContext) {
     EXPECT_EQ(DSA_ERROR_CANCELLED, dwResult) << "the dialog goes on after help and ends by its close box";
 }
 
+TEST_F(HelpProbe, EveryPagesHelpButtonContext) {
+    CStagedPluginModule plugin;
+    theApp.m_bSessionLoggingCapable = 1;
+    theApp.m_virusLists[0] = {"EICAR-Test"};  // so that the virus-list pages are there
+    const struct {
+        const char* pszCaption;
+        int nControlId;
+        DWORD dwContext;
+    } pages[] = {
+        {"Info", IDC_INFO_STATUS, 6020},          {"Settings", IDC_SETTINGS_ARCHIVES, 6030},
+        {"Scanning rules", IDC_RULES_LIST, 6010}, {"User setup", IDC_USERS_LIST, 6040},
+        {"Custom responses", IDC_RESPONSE_BODY, 6060}, {"Quick scan", IDC_QUICK_FOLDER, 6050},
+        {"Updates", IDC_PROXY_USE, 6090},         {"Logging", IDC_LOG_DEBUG, 6070},
+        {"Virus List: 123", IDC_VIRUS_LIST, 0},
+    };
+    console::ShowConfiguration([&](HWND hDialog) {
+        for (const auto& page : pages) {
+            ASSERT_NE(nullptr, console::ShowPage(hDialog, page.pszCaption, page.nControlId)) << page.pszCaption;
+            const LONG nBefore = Calls();
+            console::Click(hDialog, IDC_CONFIG_HELP);
+            EXPECT_TRUE(gui::WaitUntil([&] { return Calls() == nBefore + 1; })) << page.pszCaption;
+            EXPECT_EQ(page.dwContext, LastCall().dwData) << page.pszCaption;
+        }
+    });
+    theApp.m_virusLists[0].clear();
+    theApp.m_bSessionLoggingCapable = 0;
+}
+
 }  // namespace
