@@ -434,7 +434,8 @@ TEST_F(HostConsole, WrongArgumentsExitTwo) {
         EXPECT_FALSE(run.strErr.empty()) << args;
     }
     ChildResult usage = Host("help");
-    EXPECT_NE(std::string::npos, usage.strOut.find("veltrane-host console [--users FILE] [--screenshots FOLDER]")) << usage.strOut;
+    EXPECT_NE(std::string::npos, usage.strOut.find("veltrane-host console [--users FILE] [--screenshots FOLDER]"))
+        << usage.strOut;
     EXPECT_EQ(std::string::npos, usage.strOut.find("console-instance")) << usage.strOut;
 }
 
