@@ -2,7 +2,8 @@
 # Writes build/screenshots/*.png, the console's test dialog with each of its pages and the
 # configuration dialog after a quick scan with findings (also into docs/), and
 # docs/console-*.png, the plug-in's configuration dialog as `veltrane-host console` shows it
-# with each navigator item selected, on the run's own display (Xvfb when none is set).
+# with each navigator item selected, the sample users on its User setup page, on the run's
+# own display (Xvfb when none is set).
 set -e
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -14,4 +15,5 @@ mkdir -p docs
 cp "$BUILD_DIR/screenshots/quick-scan-completed.png" docs/
 # The pages of the moment only: a page that went leaves no picture behind.
 rm -f docs/console-*.png
-wine "$BUILD_DIR/stage/veltrane-host.exe" console --screenshots "$(winepath -w docs)"
+wine "$BUILD_DIR/stage/veltrane-host.exe" console --users "$(winepath -w scripts/sample-users.txt)" \
+    --screenshots "$(winepath -w docs)"

@@ -12,9 +12,10 @@
 #include "platform/host/HostCodeNames.h"
 #include "platform/host/HostCommands.h"
 #include "platform/host/HostSession.h"
+#include "platform/host/HostUserFile.h"
 #include "platform/host/PageScreenshots.h"
 
-const char kConsoleUsage[] = "[--screenshots FOLDER]";
+const char kConsoleUsage[] = "[--users FILE] [--screenshots FOLDER]";
 
 namespace {
 
@@ -82,8 +83,10 @@ DWORD RunInstance(const std::string& strArguments) {
 }  // namespace
 
 int RunConsole(const std::vector<std::string>& args) {
-    CCommandLine cmd(args, {kScreenshotsOption});
+    CCommandLine cmd(args, {kUsersOption, kScreenshotsOption});
     if (!cmd.Operands().empty()) throw CHostError("console takes no operands");
+    // Read before the plug-in starts: a wrong file changes nothing.
+    std::unique_ptr<CHostUserFile> users = LoadUsersOption(cmd);
     std::string strArguments;
     if (cmd.Has("--screenshots")) {
         const std::string folder = FullPath(cmd.Text("--screenshots", ""));
@@ -92,7 +95,8 @@ int RunConsole(const std::vector<std::string>& args) {
         strArguments = " --screenshots " + Quoted(folder);
     }
 
-    CHostSession session(nullptr);
+    // The service has the users before it exports its blob, so the console lists them.
+    CHostSession session(users.get());
     std::unique_ptr<CPluginInterface> plugin = session.NewInterface();
     CTempFile serviceBlob, consoleBlob;
     WriteBlobFile(serviceBlob.Path(), FetchConfiguration(plugin->Get()));

@@ -9,8 +9,9 @@
 
 extern const char kConsoleUsage[];
 
-// Shows the dialog; after OK the service applies and saves what the console sends back,
-// after Cancel nothing changes (both kExitPassed). kExitError when a step fails.
+// Shows the dialog, the users of "--users FILE" handed to the service first; after OK the
+// service applies and saves what the console sends back, after Cancel nothing changes (both
+// kExitPassed). kExitError when a step fails.
 int RunConsole(const std::vector<std::string>& args);
 
 // The child: "console-instance BLOB-IN BLOB-OUT [--screenshots FOLDER]". kExitPassed with the

@@ -6,6 +6,8 @@
 
 #include "platform/host/HostError.h"
 
+const OptionSpec kUsersOption = {"--users", true};
+
 namespace {
 
 const char kBlanks[] = " \t";
@@ -80,4 +82,11 @@ void CHostUserFile::Link() {
         entry.record.members = entry.members.empty() ? nullptr : entry.members.data();
     }
     m_list = HostUserList{DWORD(m_top.size()), m_top.empty() ? nullptr : m_top.data()};
+}
+
+std::unique_ptr<CHostUserFile> LoadUsersOption(const CCommandLine& cmd) {
+    if (!cmd.Has(kUsersOption.pszName)) return nullptr;
+    auto users = std::make_unique<CHostUserFile>();
+    users->Load(cmd.Text(kUsersOption.pszName, ""));
+    return users;
 }

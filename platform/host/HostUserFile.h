@@ -7,9 +7,11 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/host/CommandLine.h"
 #include "sdk/host/HostUserRecords.h"
 
 class CHostUserFile {
@@ -40,3 +42,8 @@ private:
     std::vector<const HostUserRecord*> m_top;
     HostUserList m_list{0, nullptr};
 };
+
+// "--users FILE", for the commands that hand the host's users to the service.
+extern const OptionSpec kUsersOption;
+// The file that the option names, loaded; null when the option is not given. Throws as Load.
+std::unique_ptr<CHostUserFile> LoadUsersOption(const CCommandLine& cmd);

@@ -15,6 +15,7 @@
 #include "platform/host/HostCodeNames.h"
 #include "platform/host/HostCommands.h"
 #include "platform/host/HostSession.h"
+#include "platform/host/HostUserFile.h"
 #include "platform/host/VerdictReport.h"
 
 const char kScanUsage[] =
@@ -116,7 +117,7 @@ int RunScan(const std::vector<std::string>& args) {
                             {"--client", true},
                             {"--chunk", true},
                             {"--html", false},
-                            {"--users", true}});
+                            kUsersOption});
     if (cmd.Operands().empty()) throw CHostError("scan needs at least one FILE");
     ScanSettings settings;
     settings.bSourceGiven = cmd.Has("--source");
@@ -128,11 +129,7 @@ int RunScan(const std::vector<std::string>& args) {
     settings.cbChunk = cmd.Number("--chunk", kDefaultChunk, 1, kMaxChunk);
     settings.bHtml = cmd.Has("--html");
 
-    std::unique_ptr<CHostUserFile> users;
-    if (cmd.Has("--users")) {
-        users = std::make_unique<CHostUserFile>();
-        users->Load(cmd.Text("--users", ""));
-    }
+    std::unique_ptr<CHostUserFile> users = LoadUsersOption(cmd);
     CHostSession session(users.get());
     session.RequireReadyEngine();
     int nStatus = kExitPassed;

@@ -5,8 +5,17 @@
 #include <regex>
 #include <sstream>
 
+namespace {
+
+// The console user's own quick-scan options, which the console stores on OK.
+const char kQuickScanKey[] =
+    "Software\\Tendrix Software\\Mardock\\Data Scanning Plugins\\Installed\\Zanthor AntiVirus for Veltrane";
+
+}  // namespace
+
 void ResetRegistry() {
     ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, kPluginKey);
+    ::RegDeleteTreeA(HKEY_CURRENT_USER, kQuickScanKey);
     HKEY hKey;
     if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kHostSettingsKey, 0, KEY_SET_VALUE, &hKey) == ERROR_SUCCESS) {
         ::RegDeleteValueA(hKey, kSessionLoggingCapableValue);

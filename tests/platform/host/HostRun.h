@@ -9,7 +9,8 @@
 #include "ChildProcess.h"
 #include "sdk/host/HostRegistryKeys.h"
 
-// The plug-in's settings gone, and the host's logging announcement with them.
+// The plug-in's settings gone, the console user's quick-scan options and the host's logging
+// announcement with them.
 void ResetRegistry();
 // A REG_DWORD under the plug-in's key; 0xFFFFFFFF when there is none.
 DWORD PluginDword(const char* pszName);
