@@ -33,6 +33,13 @@ DWORD VanishedError(const char* pszPath) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? error : 0;
 }
 
+// n / t x 100 in 32-bit floats. The x87 unit would keep the quotient in extended precision
+// and give 53 for 53 / 100 where single precision gives 52.999996.
+float EntryPercent(int nPosition, int nTotal) {
+    volatile float quotient = float(nPosition) / float(nTotal);
+    return quotient * 100.0f;
+}
+
 INT32 PercentBits(float fPercent) {
     INT32 bits;
     static_assert(sizeof bits == sizeof fPercent, "the percentage travels as the bits of a 32-bit float");
@@ -106,7 +113,7 @@ void CFileScanThread::ScanFolder(const char* pszFolder) {
             if (m_nMode & SCAN_MODE_RECURSE) ScanFolder(path.c_str());
         } else {
             // An entry that came after the count is the folder's last step.
-            float percent = nPosition <= nTotal ? float(nPosition) / float(nTotal) * 100.0f : 100.0f;
+            float percent = nPosition <= nTotal ? EntryPercent(nPosition, nTotal) : 100.0f;
             ScanOneFile(path.c_str(), percent);
         }
     }

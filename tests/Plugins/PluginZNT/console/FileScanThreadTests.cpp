@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,26 @@ TEST_F(FileScanThreadTest, WalksDepthFirstWithEachEntrysPercentageAndCallsTheEng
             EXPECT_NE(0u, calls[i].args[7]);
         }
     }
+}
+
+TEST_F(FileScanThreadTest, PercentagesAreSinglePrecisionAtEveryStep) {
+    for (int i = 0; i < 100; ++i) scratch.Write("f" + std::to_string(i), "data");
+    CFileScanThread worker(scratch.Path().c_str());
+    ASSERT_TRUE(RunWorker(worker, collector));
+    std::vector<float> percents;
+    for (const ScanRecord& r : collector.records)
+        if (r.nType == SCAN_EVENT_FILE) percents.push_back(r.fPercent);
+    ASSERT_EQ(100u, percents.size());
+    auto bits = [](float f) {
+        UINT32 u;
+        std::memcpy(&u, &f, sizeof u);
+        return u;
+    };
+    // 53 / 100 x 100 and 59 / 100 x 100 land just below their integers in 32-bit floats.
+    EXPECT_EQ(0x4253FFFFu, bits(percents[52]));
+    EXPECT_EQ(0x426BFFFFu, bits(percents[58]));
+    EXPECT_EQ(25.0f, percents[24]);
+    EXPECT_EQ(100.0f, percents[99]);
 }
 
 TEST_F(FileScanThreadTest, TargetsGivenAsFileMissingPathOrFolderEndingInBackslash) {
