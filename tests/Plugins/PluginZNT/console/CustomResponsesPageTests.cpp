@@ -69,7 +69,7 @@ protected:
 }  // namespace
 
 TEST_F(CustomResponsesPage, SwitchingStoresIntoTheVariantShownAndOkHandsTheCopyBack) {
-        DWORD result = ShowConfiguration([&](HWND hDialog) {
+    DWORD result = ShowConfiguration([&](HWND hDialog) {
         HWND hPage = ShowResponses(hDialog);
         ASSERT_NE(nullptr, hPage);
         EXPECT_EQ("HTML", console::Text(hPage, IDC_RESPONSE_FORMAT));
@@ -114,7 +114,7 @@ TEST_F(CustomResponsesPage, SwitchingStoresIntoTheVariantShownAndOkHandsTheCopyB
 
 TEST_F(CustomResponsesPage, CancelLeavesTheTemplatesAsTheyWere) {
     std::string path = m_folder.Write("all.txt", "imported everywhere");
-        DWORD result = ShowConfiguration([&](HWND hDialog) {
+    DWORD result = ShowConfiguration([&](HWND hDialog) {
         HWND hPage = ShowResponses(hDialog);
         ASSERT_NE(nullptr, hPage);
         pages::SetText(hPage, IDC_RESPONSE_TITLE, "changed");
@@ -128,11 +128,21 @@ TEST_F(CustomResponsesPage, CancelLeavesTheTemplatesAsTheyWere) {
 }
 
 TEST_F(CustomResponsesPage, AddInsertsThePlaceholderAtTheCaretOfTheEditLastFocused) {
-        ShowConfiguration([&](HWND hDialog) {
+    ShowConfiguration([&](HWND hDialog) {
         HWND hPage = ShowResponses(hDialog);
         ASSERT_NE(nullptr, hPage);
         HWND hBody = ::GetDlgItem(hPage, IDC_RESPONSE_BODY);
+        HWND hTitle = ::GetDlgItem(hPage, IDC_RESPONSE_TITLE);
         pages::SetText(hPage, IDC_RESPONSE_BODY, "Found: .");
+
+        // Neither edit has had the focus yet: Add has no edit to insert into.
+        const std::string shownTitle = console::Text(hPage, IDC_RESPONSE_TITLE);
+        console::Click(hPage, IDC_RESPONSE_ADD);
+        ASSERT_TRUE(gui::WaitUntil([&] { return gui::FocusOf(hPage) == ::GetDlgItem(hPage, IDC_RESPONSE_ADD); }));
+        ::SendMessageA(hPage, WM_NULL, 0, 0);  // returns once the click has been handled
+        EXPECT_EQ(shownTitle, console::Text(hPage, IDC_RESPONSE_TITLE));
+        EXPECT_EQ("Found: .", console::Text(hPage, IDC_RESPONSE_BODY));
+
         gui::FocusControl(hBody);
         ASSERT_TRUE(gui::WaitUntil([&] { return console::IsEnabled(hPage, IDC_RESPONSE_ADD); }));
         ::SendMessageA(hBody, EM_SETSEL, 7, 7);
@@ -144,7 +154,6 @@ TEST_F(CustomResponsesPage, AddInsertsThePlaceholderAtTheCaretOfTheEditLastFocus
         EXPECT_FALSE(::SendMessageA(hBody, EM_CANUNDO, 0, 0)) << "the insertion is not undoable";
 
         // A selection in the title is replaced.
-        HWND hTitle = ::GetDlgItem(hPage, IDC_RESPONSE_TITLE);
         pages::SetText(hPage, IDC_RESPONSE_TITLE, "By NAME now");
         gui::FocusControl(hTitle);
         ASSERT_TRUE(gui::WaitUntil([&] { return gui::FocusOf(hPage) == hTitle; }));
@@ -184,7 +193,7 @@ TEST_F(CustomResponsesPage, ImportedBodiesKeepTheTitleThatWasTyped) {
         TearDown();
         SetUp();
         std::string path = m_folder.Write(c.name, c.content);
-                ShowConfiguration([&](HWND hDialog) {
+        ShowConfiguration([&](HWND hDialog) {
             HWND hPage = ShowResponses(hDialog);
             ASSERT_NE(nullptr, hPage);
             pages::Pick(hPage, IDC_RESPONSE_FORMAT, c.format);
@@ -211,7 +220,7 @@ TEST_F(CustomResponsesPage, ImportedBodiesKeepTheTitleThatWasTyped) {
 TEST_F(CustomResponsesPage, ATextFileToAllCategoriesSetsEveryPlainBody) {
     const std::string content = "<BODY>Line one\r\nLine two</BODY>";
     std::string path = m_folder.Write("all.txt", content);
-        ShowConfiguration([&](HWND hDialog) {
+    ShowConfiguration([&](HWND hDialog) {
         HWND hPage = ShowResponses(hDialog);
         ASSERT_NE(nullptr, hPage);
         pages::Pick(hPage, IDC_RESPONSE_FORMAT, 0);
@@ -232,7 +241,7 @@ TEST_F(CustomResponsesPage, ATextFileToAllCategoriesSetsEveryPlainBody) {
 
 TEST_F(CustomResponsesPage, ImportTitleTakesTheTitleTagsText) {
     std::string path = m_folder.Write("title.html", "<HTML><HEAD><Title lang=en>Imported ##VIRUS##</TITLE></HEAD></HTML>");
-        ShowConfiguration([&](HWND hDialog) {
+    ShowConfiguration([&](HWND hDialog) {
         HWND hPage = ShowResponses(hDialog);
         ASSERT_NE(nullptr, hPage);
         pages::SetText(hPage, IDC_RESPONSE_BODY, "typed body");
@@ -271,7 +280,7 @@ TEST_F(CustomResponsesPage, LargeFilesAskFirstAndADismissedMenuOrANoChangesNothi
             file.SeekToBegin();
             file.Write("x", 1);
         }
-                ShowConfiguration([&](HWND hDialog) {
+        ShowConfiguration([&](HWND hDialog) {
             HWND hPage = ShowResponses(hDialog);
             ASSERT_NE(nullptr, hPage);
             const std::string before = console::Text(hPage, IDC_RESPONSE_BODY);
@@ -303,7 +312,7 @@ TEST_F(CustomResponsesPage, AFileThatCannotBeOpenedIsAnImportError) {
     std::string path = m_folder.Write("held.htm", "<body>never read</body>");
     HANDLE hHeld = ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, hHeld);
-        ShowConfiguration([&](HWND hDialog) {
+    ShowConfiguration([&](HWND hDialog) {
         HWND hPage = ShowResponses(hDialog);
         ASSERT_NE(nullptr, hPage);
         const std::string before = console::Text(hPage, IDC_RESPONSE_BODY);
