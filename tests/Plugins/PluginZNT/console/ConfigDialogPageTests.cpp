@@ -244,8 +244,13 @@ TEST_F(ConfigPageTest, AdvancedDialogOkStoresEveryRowAtOnceWhateverTheConfigurat
     // The mode (slot 0) was the page's to store, and the page was not applied.
     EXPECT_EQ(expected, std::vector<int>(actions, actions + 13));
 
-    // Changing only "Skipped" changes only its slot (12), and Enter confirms.
-    const std::vector<int> before(actions, actions + 13);
+    // Changing only "Skipped" changes only its slot (12), and Enter confirms. Untouched rows
+    // keep 0, 1 and 2; an unknown action shown as "Quarantine file" is stored as 0.
+    actions[ACT_INFECTED] = 5;
+    actions[ACT_CANCELLED] = -1;
+    std::vector<int> before(actions, actions + 13);
+    before[ACT_INFECTED] = 0;
+    before[ACT_CANCELLED] = 0;
     EXPECT_EQ(DSA_OK, ShowConfiguration([&](HWND hDialog) {
                   HWND hAdvanced = OpenAdvanced(hDialog);
                   ASSERT_NE(nullptr, hAdvanced);

@@ -302,6 +302,30 @@ TEST_F(HelpProbe, DialogsHelpButtonAndF1OpenTheShownPagesContext) {
     EXPECT_EQ(DSA_ERROR_CANCELLED, dwResult) << "the dialog goes on after help and ends by its close box";
 }
 
+// The advanced response dialog's own Help button: the Settings context, and the dialog stays.
+TEST_F(HelpProbe, AdvancedResponseHelpButtonOpensTheSettingsContext) {
+    CStagedPluginModule plugin;
+    console::ShowConfiguration([](HWND hDialog) {
+        HWND hSettings = console::ShowPage(hDialog, "Settings", IDC_SETTINGS_ADVANCED);
+        ASSERT_NE(nullptr, hSettings);
+        console::SelectEntry(hSettings, IDC_SETTINGS_ACTION, 2);  // "Custom"
+        ASSERT_TRUE(gui::WaitUntil([&] { return console::IsEnabled(hSettings, IDC_SETTINGS_ADVANCED); }));
+        console::Click(hSettings, IDC_SETTINGS_ADVANCED);
+        HWND hAdvanced = gui::WaitForWindow("#32770", "Advanced Response Configuration");
+        ASSERT_NE(nullptr, hAdvanced);
+        ASSERT_TRUE(gui::WaitUntil([&] { return ::IsWindowVisible(hAdvanced) != FALSE; }));
+
+        console::Click(hAdvanced, ID_HELP);
+        EXPECT_TRUE(gui::WaitUntil([] { return Calls() == 1; }));
+        EXPECT_EQ(6030u, LastCall().dwData);
+        EXPECT_EQ(15u, LastCall().uCommand);
+        EXPECT_TRUE(::IsWindow(hAdvanced)) << "help leaves the dialog open";
+
+        console::Click(hAdvanced, IDC_ADVANCED_CANCEL);
+        EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hAdvanced); }));
+    });
+}
+
 TEST_F(HelpProbe, EveryPagesHelpButtonContext) {
     CStagedPluginModule plugin;
     theApp.m_bSessionLoggingCapable = 1;
