@@ -148,7 +148,15 @@ bool CScanProgressPage::StopScan() {
 }
 
 void CScanProgressPage::EndScan() {
-    if (!m_pWorker) return;
+    if (!DiscardScan() || !m_hWnd) return;
+    // The dialog may stay open (its OK refused): the page then shows the scan as cut short,
+    // and another can start.
+    m_bAborted = 1;
+    ShowScanOver();
+}
+
+bool CScanProgressPage::DiscardScan() {
+    if (!m_pWorker) return false;
     StopScan();
     if (m_pWorker->m_hThread) ::WaitForSingleObject(m_pWorker->m_hThread, INFINITE);
     MSG msg;
@@ -157,6 +165,15 @@ void CScanProgressPage::EndScan() {
         if (pJob && pJob->m_bOwned) delete pJob;
     }
     DestroyWorker();
+    return true;
+}
+
+void CScanProgressPage::ShowScanOver() {
+    SetButtons(false);
+    m_timeEnded = Now();
+    SetTitle(kFinishedTitle);
+    if (m_pWorker) DestroyWorker();
+    if (CPluginConfigDlg* pDialog = GetOwnerDialog()) pDialog->m_pageQuickScan.EnableScanControls(true);
 }
 
 void CScanProgressPage::DestroyWorker() {
@@ -166,7 +183,7 @@ void CScanProgressPage::DestroyWorker() {
 }
 
 LRESULT CScanProgressPage::OnDestroy(WPARAM, LPARAM) {
-    EndScan();
+    DiscardScan();
     return Default();
 }
 
@@ -213,11 +230,7 @@ LRESULT CScanProgressPage::OnScanProgress(CScanJob* pJob) {
         break;
     case SCAN_EVENT_FINISHED:
         m_progress.SetPos(position);
-        SetButtons(false);
-        m_timeEnded = Now();
-        SetTitle(kFinishedTitle);
-        if (m_pWorker) DestroyWorker();
-        if (CPluginConfigDlg* pDialog = GetOwnerDialog()) pDialog->m_pageQuickScan.EnableScanControls(true);
+        ShowScanOver();
         break;
     default:
         break;

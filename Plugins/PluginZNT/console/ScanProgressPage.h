@@ -23,7 +23,8 @@ public:
     // Asks the worker to stop; false without a worker.
     bool StopScan();
     // Stops the worker, waits for its thread, frees the records it posted that were not
-    // handled yet and destroys it. Nothing is posted to the page after this.
+    // handled yet and destroys it. Nothing is posted to the page after this. A page that
+    // stays shows the scan as aborted and over.
     void EndScan();
 
     virtual LRESULT OnScanProgress(CScanJob* pJob);
@@ -96,6 +97,10 @@ private:
     void SetButtons(bool bRunning);
     // Waits for the worker's thread and destroys the worker.
     void DestroyWorker();
+    // EndScan's work without touching the page; false when no scan runs.
+    bool DiscardScan();
+    // Buttons, end time, title and the Quick scan page's controls of a scan that is over.
+    void ShowScanOver();
 };
 
 // Moves the file to the recycle bin through the shell; true on success. The path goes whole.

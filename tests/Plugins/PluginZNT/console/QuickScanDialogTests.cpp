@@ -469,4 +469,36 @@ TEST_F(QuickScanAbortTest, ClosingTheDialogDuringAScanCancelsWaitsThenUnloads) {
     }
 }
 
+// OK ends a running scan before the pages are applied; when Updates then refuses, the
+// dialog stays open and the page shows the scan as over, so another can start.
+TEST_F(QuickScanAbortTest, OkRefusedByUpdatesLeavesTheScanOverAndTheQuickScanUsable) {
+    theApp.m_config.m_proxy.m_block.bUse = 1;
+    theApp.m_config.m_proxy.m_block.bAutoDetect = 0;
+    theApp.m_config.m_proxy.SetAddress("");
+    CPluginConfigDlg dialog;
+    Driver d(dialog);
+    INT_PTR result = gui::RunModal(dialog, [&](HWND hDialog) {
+        ASSERT_TRUE(StartSlowScan(d));
+        d.Click(::GetDlgItem(hDialog, IDC_CONFIG_OK));
+        HWND hBox = nullptr;
+        gui::WaitUntil([&] {
+            hBox = gui::ActiveWindowOf(hDialog);
+            return hBox && hBox != hDialog;
+        });
+        ASSERT_NE(hDialog, hBox);
+        EXPECT_EQ("Server address cannot be empty", gui::MessageBoxText(hBox));
+        d.Click(::GetDlgItem(hBox, IDOK));
+        ASSERT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hBox); }));
+        EXPECT_TRUE(::IsWindow(hDialog));
+        EXPECT_TRUE(gui::WaitUntil([&] { return d.Finished(); })) << "Completed, with the Scan buttons enabled";
+        EXPECT_FALSE(::IsWindowEnabled(d.Progress(IDC_PROGRESS_ABORT)));
+        EXPECT_TRUE(::IsWindowEnabled(d.Progress(IDC_PROGRESS_SAVE_REPORT)));
+        EXPECT_EQ(1, dialog.m_pageProgress.m_bAborted);
+        EXPECT_EQ(nullptr, dialog.m_pageProgress.m_pWorker);
+        EXPECT_EQ(ENGINE_NONE, theApp.m_config.m_nConsoleEngineState);
+        ::PostMessageA(hDialog, WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(IDCANCEL, result);
+}
+
 }  // namespace
