@@ -107,6 +107,24 @@ int ItemImage(const CListCtrl& list, int nItem) {
     return list.SendMessage(LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)) ? item.iImage : -1;
 }
 
+std::vector<std::string> Columns(const CListCtrl& list) {
+    HWND hHeader = reinterpret_cast<HWND>(list.SendMessage(LVM_GETHEADER));
+    int count = static_cast<int>(::SendMessageA(hHeader, HDM_GETITEMCOUNT, 0, 0));
+    std::vector<int> order(static_cast<size_t>(count > 0 ? count : 0));
+    list.SendMessage(LVM_GETCOLUMNORDERARRAY, order.size(), reinterpret_cast<LPARAM>(order.data()));
+    std::vector<std::string> columns;
+    for (int index : order) {
+        char heading[64] = "";
+        LVCOLUMNA column{};
+        column.mask = LVCF_TEXT | LVCF_WIDTH;
+        column.pszText = heading;
+        column.cchTextMax = sizeof heading;
+        list.SendMessage(LVM_GETCOLUMNA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column));
+        columns.push_back(std::string(heading) + " " + std::to_string(column.cx));
+    }
+    return columns;
+}
+
 void ClickRow(const CListCtrl& list, int nItem) {
     LPARAM point = RowPoint(list, nItem);
     list.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, point);

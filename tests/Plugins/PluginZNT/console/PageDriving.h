@@ -31,6 +31,8 @@ std::vector<std::string> ColumnTexts(const CListCtrl& list, int nSubItem);
 std::vector<int> Checks(const CListCtrl& list);
 void SetChecks(const CListCtrl& list, const std::vector<int>& checks);
 int ItemImage(const CListCtrl& list, int nItem);
+// "header width" of each column, in the order on screen.
+std::vector<std::string> Columns(const CListCtrl& list);
 // A click, or a double click, on the row's first column (posted mouse messages).
 void ClickRow(const CListCtrl& list, int nItem);
 void DoubleClickRow(const CListCtrl& list, int nItem);

@@ -57,6 +57,11 @@ TEST_F(ScanningRulesPage, ShowsTheStoredListAndOkStoresItBackWithTheChecksOfTheR
         Override("", 0, 1, 1), Override("odd", 7, 9, 1), Override(longText, 0x10001, 0x20000, 1),
     };
     DWORD result = Run([&](HWND hDialog, HWND hPage, const CListCtrl& list) {
+        RECT rc{};
+        list.GetWindowRect(&rc);
+        const int textWidth = (rc.right - rc.left) - ::GetSystemMetrics(SM_CXVSCROLL) - 174;
+        EXPECT_EQ((std::vector<std::string>{"Type 95", "Comparison 75", "Text " + std::to_string(textWidth)}),
+                  pages::Columns(list));
         EXPECT_EQ((std::vector<Row>{
                       {"Site name", "Ends with", "example.com", "checked"},
                       {"Content-Type", "Equals", "text/html", "unchecked"},
@@ -181,7 +186,7 @@ TEST_F(ScanningRulesPage, EditOpensOnTheStoredCodesAndRewritesTheRowKeepingItsCh
     }
 }
 
-TEST_F(ScanningRulesPage, DoubleClickOnARowEditsItAndCancelKeepsIt) {
+TEST_F(ScanningRulesPage, DoubleClickOnARowEditsItAndCancelKeepsItAndOnBlankSpaceNothing) {
     theApp.m_config.m_overrides = {Override("a", 0, 0, 1), Override("b", 1, 1, 1)};
     Run([&](HWND hDialog, HWND, const CListCtrl& list) {
         pages::DoubleClickRow(list, 1);
@@ -193,6 +198,19 @@ TEST_F(ScanningRulesPage, DoubleClickOnARowEditsItAndCancelKeepsIt) {
         ::SetDlgItemTextA(hEdit, IDC_OVERRIDE_TEXT, "changed");
         ASSERT_TRUE(EndEditDialog(hEdit, IDCANCEL));
         EXPECT_EQ("b", pages::ColumnTexts(list, 2)[1]);
+
+        // Below the rows: the click takes the selection away, the focused row stays, and
+        // the double click edits nothing.
+        RECT rc{};
+        list.GetClientRect(&rc);
+        LPARAM blank = MAKELPARAM(10, rc.bottom - 6);
+        list.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, blank);
+        list.PostMessage(WM_LBUTTONUP, 0, blank);
+        list.PostMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, blank);
+        list.PostMessage(WM_LBUTTONUP, 0, blank);
+        ASSERT_TRUE(gui::WaitUntil([&] { return list.GetNextItem(-1, LVNI_SELECTED) < 0; }));
+        EXPECT_EQ(1, list.GetNextItem(-1, LVNI_FOCUSED));
+        EXPECT_EQ(nullptr, pages::WaitForActiveWindow("Edit Override", 500));
         console::Click(hDialog, IDC_CONFIG_CANCEL);
     });
 }

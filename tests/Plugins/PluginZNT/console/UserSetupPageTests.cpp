@@ -55,6 +55,11 @@ protected:
 
 TEST_F(UserSetupPage, RowsInNameOrderWithIconsAndSelection) {
     Run([&](HWND hDialog, HWND, const CListCtrl& list) {
+        RECT rc{};
+        list.GetWindowRect(&rc);
+        const int descriptionWidth = (rc.right - rc.left) - ::GetSystemMetrics(SM_CXVSCROLL) - 6 - 130;
+        EXPECT_EQ((std::vector<std::string>{"Scanning enabled for 130", "Description " + std::to_string(descriptionWidth)}),
+                  pages::Columns(list));
         EXPECT_EQ((std::vector<std::string>{"Alice", "Bob", "admins", "alice", "staff"}), pages::ColumnTexts(list, 0));
         EXPECT_EQ((std::vector<std::string>{"the group", "", "", "Alice Example", "Everyone on the staff"}),
                   pages::ColumnTexts(list, 1));
