@@ -60,9 +60,11 @@ else
     rc=$?
     [ "$rc" = 2 ] || { echo "wine: cannot start wineserver (status $rc)" >&2; exit "$rc"; }
 fi
-# No window manager runs here: Wine then manages the windows itself (frames and
-# captions drawn, no wait for a manager when a window is hidden).
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null || true
+# No window manager runs here. Every program runs in one Wine desktop window: Wine then
+# draws the frames and captions and handles activation and focus itself, where the X
+# server's focus would otherwise be lost now and then when a message box closes.
+wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1 </dev/null || true
+wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1 </dev/null || true
 # Start Wine's own services now, detached from our output: started by the first
 # test they would inherit ctest's pipes and keep it waiting after the run.
 wineboot >/dev/null 2>&1 </dev/null || true

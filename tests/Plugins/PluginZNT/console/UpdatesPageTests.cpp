@@ -41,7 +41,8 @@ protected:
         console::Click(hBox, IDOK);
         ASSERT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hBox); }));
         EXPECT_TRUE(gui::WaitUntil([&] { return console::ActivePage(hDialog) == hPage; })) << text;
-        EXPECT_TRUE(gui::WaitUntil([&] { return gui::FocusOf(hPage) == ::GetDlgItem(hPage, focusId); })) << text;
+        EXPECT_TRUE(gui::WaitUntil([&] { return gui::FocusOf(hPage) == ::GetDlgItem(hPage, focusId); }))
+            << text << ": the focus is on " << ::GetDlgCtrlID(gui::FocusOf(hPage));
         EXPECT_TRUE(::IsWindowVisible(hDialog));
     }
     static void ConfirmAndExpectClosed(HWND hDialog) {
