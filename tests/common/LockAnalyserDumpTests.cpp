@@ -135,7 +135,7 @@ TEST_F(LockReportTest, CrossedWaitsArePreDetectedAndTheTimeOutIsALockFailure) {
         SetLockLocation("b.cpp", 3);
         EXPECT_TRUE(LockWait(x.Get(), "X", 10000));
     });
-    ASSERT_TRUE(WaitUntil([&] { return Guarded([&] { return g_LockAnalyser.FindWaitingRecord(b.Id(), x.Get()); }); }));
+    ASSERT_TRUE(WaitUntil([&] { return Guarded([&] { return g_LockAnalyser.FindWaitingRecord(b.Id(), x.Get()); }); }, kThreadStepMs));
     a.Run([&] {
         SetLockLocation("a.cpp", 4);
         EXPECT_FALSE(LockWait(y.Get(), "Y", 100));

@@ -274,7 +274,7 @@ TEST_F(LockAnalyserTest, WaitChainFollowsWaitingThreadsToTheirHolds) {
     ASSERT_TRUE(WaitUntil([&] {
         return Guarded([&] { return g_LockAnalyser.FindWaitingRecord(w2.Id(), l1.Get()) &&
                                     g_LockAnalyser.FindWaitingRecord(w3.Id(), l2.Get()); });
-    }));
+    }, kThreadStepMs));
 
     auto chainOf = [](DWORD dwThreadId) {
         return Guarded([&] {

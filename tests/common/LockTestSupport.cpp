@@ -92,12 +92,6 @@ void CWorker::Loop() {
     }
 }
 
-bool WaitUntil(const std::function<bool()>& condition) {
-    for (DWORD dwStart = ::GetTickCount(); ::GetTickCount() - dwStart < 10000; ::Sleep(5))
-        if (condition()) return true;
-    return condition();
-}
-
 void WriteAnalyserSettings(CSettings settings) {
     HKEY hKey = nullptr;
     ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, nullptr, 0, KEY_SET_VALUE,

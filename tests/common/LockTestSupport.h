@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "WaitUntil.h"
 #include "common/LockAnalyser.h"
 
 // A thread that runs the tasks given to it in order. Run waits for its task; Post does not.
@@ -41,8 +42,8 @@ private:
 // A handle value that no test process is ever given: waits on it fail at once.
 inline HANDLE BogusHandle() { return reinterpret_cast<HANDLE>(UINT_PTR(0x7FFFFFFC)); }
 
-// Polls until the condition holds; false after ten seconds.
-bool WaitUntil(const std::function<bool()>& condition);
+// How long the lock tests wait for another thread's step.
+constexpr DWORD kThreadStepMs = 10000;
 
 // Runs fn under the analyser's guard mutex, as the wrappers run the hooks.
 template <typename Fn>

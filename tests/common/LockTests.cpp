@@ -71,7 +71,7 @@ TEST(LockableWinAppTest, WaiterGetsTheNestedLockOnlyWithTheLastRelease) {
     ::Sleep(100);
     EXPECT_FALSE(bTaken) << "the inner release gave the lock away";
     EXPECT_TRUE(app.Unlock());
-    EXPECT_TRUE(WaitUntil([&] { return bool(bTaken); }));
+    EXPECT_TRUE(WaitUntil([&] { return bool(bTaken); }, kThreadStepMs));
     waiter.Run([] {});
 
     // Taken afresh, the lock is a single hold again.

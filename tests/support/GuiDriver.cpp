@@ -81,15 +81,6 @@ INT_PTR RunModalCall(const std::function<INT_PTR()>& call, const char* pszCaptio
     return RunDriven(call, [caption] { return ::FindWindowA("#32770", caption.c_str()); }, script, limitMs);
 }
 
-bool WaitUntil(const std::function<bool()>& condition, DWORD limitMs) {
-    DWORD start = ::GetTickCount();
-    while (!condition()) {
-        if (::GetTickCount() - start > limitMs) return false;
-        ::Sleep(10);
-    }
-    return true;
-}
-
 HWND WaitForWindow(const char* pszClass, const char* pszCaption, DWORD limitMs) {
     HWND hWnd = nullptr;
     WaitUntil([&] { return (hWnd = ::FindWindowA(pszClass, pszCaption)) != nullptr; }, limitMs);

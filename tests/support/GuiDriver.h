@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 
+#include "WaitUntil.h"
 #include "framework/Dialog.h"
 
 namespace gui {
@@ -21,8 +22,7 @@ INT_PTR RunModal(CDialog& dialog, const std::function<void(HWND)>& script, DWORD
 INT_PTR RunModalCall(const std::function<INT_PTR()>& call, const char* pszCaption,
                      const std::function<void(HWND)>& script, DWORD limitMs = 30000);
 
-// Polls until the condition holds; false after the time.
-bool WaitUntil(const std::function<bool()>& condition, DWORD limitMs = 5000);
+using ::WaitUntil;
 // A top-level window of the class and caption; null after the time.
 HWND WaitForWindow(const char* pszClass, const char* pszCaption, DWORD limitMs = 5000);
 // The message box of that caption, its text, and a click on its OK button (posted).

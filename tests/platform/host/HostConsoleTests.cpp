@@ -21,10 +21,13 @@
 
 #include "HostRun.h"
 #include "StagedFiles.h"
+#include "WaitUntil.h"
 
 namespace {
 
 const char kDialogCaption[] = "Zanthor AntiVirus 3.0.5 for Veltrane";
+// The console runs in a child process of the host: its steps may take a while.
+constexpr DWORD kConsoleStepMs = 20000;
 constexpr int kOkButton = 1000;
 constexpr int kHelpButton = 1007;
 constexpr int kCancelButton = 1001;
@@ -64,12 +67,6 @@ int HandOverFiles() {
     while (::FindNextFileA(hFind, &data));
     ::FindClose(hFind);
     return n;
-}
-
-bool WaitUntil(const std::function<bool()>& condition, DWORD limitMs = 20000) {
-    for (DWORD start = ::GetTickCount(); ::GetTickCount() - start < limitMs; ::Sleep(50))
-        if (condition()) return true;
-    return condition();
 }
 
 // A window below the dialog, at any depth (the pages are children of the sheet).
@@ -266,7 +263,7 @@ public:
         WaitUntil([&] {
             m_hDialog = ::FindWindowA("#32770", kDialogCaption);
             return m_hDialog && ::IsWindowVisible(m_hDialog);
-        });
+        }, kConsoleStepMs);
     }
     ~CConsoleRun() {
         if (m_thread.joinable()) End(kCancelButton);
@@ -280,7 +277,7 @@ public:
     const ChildResult& End(int nButton) {
         if (m_hDialog) {
             ::PostMessageA(::GetDlgItem(m_hDialog, nButton), BM_CLICK, 0, 0);
-            if (!WaitUntil([&] { return !::IsWindow(m_hDialog); })) {
+            if (!WaitUntil([&] { return !::IsWindow(m_hDialog); }, kConsoleStepMs)) {
                 CloseOtherDialogs(m_hDialog);
                 ::PostMessageA(m_hDialog, WM_CLOSE, 0, 0);
             }
@@ -315,7 +312,8 @@ TEST_F(HostConsole, OkHasTheServiceApplyAndSaveWhatTheDialogChanged) {
         if (hArchives) {
             EXPECT_EQ(BST_CHECKED, ::SendMessageA(hArchives, BM_GETCHECK, 0, 0)) << "the service's default";
             ::PostMessageA(hArchives, BM_CLICK, 0, 0);
-            EXPECT_TRUE(WaitUntil([&] { return ::SendMessageA(hArchives, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }));
+            EXPECT_TRUE(
+                WaitUntil([&] { return ::SendMessageA(hArchives, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }, kConsoleStepMs));
         }
     }
     const ChildResult& run = console.End(kOkButton);
@@ -350,7 +348,7 @@ TEST_F(HostConsole, UsersFileReachesTheUserSetupPageAndOkSavesTheChosenUsers) {
     EXPECT_FALSE(::IsWindowEnabled(hList));
 
     ::PostMessageA(hApplyToAll, BM_CLICK, 0, 0);
-    EXPECT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(hList) != FALSE; }));
+    EXPECT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(hList) != FALSE; }, kConsoleStepMs));
     EXPECT_TRUE(SetRowChecked(hList, 1, false));
     EXPECT_FALSE(RowChecked(hList, 1));
 
@@ -381,7 +379,7 @@ TEST_F(HostConsole, QuickScanOfAFolderCountsTheTestVirusAndLeavesItWithIgnore) {
     EXPECT_TRUE(WaitUntil([&] {
         hInfected = ShownControl(hDialog, kCountInfected);
         return hInfected && Text(::GetParent(hInfected)) == "Completed";
-    })) << "the Progress page, titled \"Completed\" at the end";
+    }, kConsoleStepMs)) << "the Progress page, titled \"Completed\" at the end";
     if (hInfected) {
         EXPECT_EQ("1", Text(hInfected));
         EXPECT_EQ("2", Text(ShownControl(hDialog, kCountFiles)));
