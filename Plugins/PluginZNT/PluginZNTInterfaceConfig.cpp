@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Plugins/PluginZNT/ConfigDialogHook.h"
 #include "Plugins/PluginZNT/PluginZNT.h"
-#include "Plugins/PluginZNT/console/PluginConfigDlg.h"
 #include "Plugins/PluginZNT/settings/SettingsSnapshot.h"
 #include "Plugins/PluginZNT/settings/UserList.h"
 #include "common/ConfigStream.h"
@@ -245,9 +245,9 @@ DWORD ZanthorDataScanningInterface::SetConfiguration(const BYTE* pData, DWORD cb
 // Modal on the caller's thread, without a parent and without the lock: the pages edit the
 // application object in place.
 DWORD ZanthorDataScanningInterface::ShowConfiguration(DWORD) {
+    if (!g_pfnRunConfigDialog) return DSA_ERROR_NOT_IMPLEMENTED;
     try {
-        CPluginConfigDlg dialog(nullptr);
-        return dialog.DoModal() == IDOK ? DSA_OK : DSA_ERROR_CANCELLED;
+        return g_pfnRunConfigDialog() ? DSA_OK : DSA_ERROR_CANCELLED;
     } catch (...) {
         return DSA_ERROR_EXCEPTION;
     }
