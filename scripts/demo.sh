@@ -3,10 +3,13 @@
 # and its deflated ZIP through the staged plug-in, with the archives setting on. The first
 # passes; the other two are quarantined, with the plug-in's event lines and the
 # blocked-content pages shown. With the setting off, the ZIP then passes unopened.
+# It runs in a world of its own without a display: it starts no Xvfb and shows no window.
 set -e
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 . scripts/wine-env.sh
+wine_no_display
+wine_world demo
 
 fail() {
     echo "demo: FAILED: $*" >&2

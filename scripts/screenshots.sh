@@ -2,12 +2,14 @@
 # Writes build/screenshots/*.png, the console's test dialog with each of its pages and the
 # configuration dialog after a quick scan with findings (also into docs/), and
 # docs/console-*.png, the plug-in's configuration dialog as `veltrane-host console` shows it
-# with each navigator item selected, the sample users on its User setup page, on the run's
-# own display (Xvfb when none is set).
+# with each navigator item selected, the sample users on its User setup page. It runs in a
+# world of its own, on an Xvfb of its own unless ZNT_TEST_DISPLAY names a display.
 set -e
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 . scripts/wine-env.sh
+wine_display
+wine_world screenshots
 mkdir -p "$BUILD_DIR/screenshots"
 wine "$BUILD_DIR/tests/Plugins/PluginZNT/console/console_screenshots.exe" "$(winepath -w "$BUILD_DIR/screenshots")"
 wine "$BUILD_DIR/tests/Plugins/PluginZNT/console/quickscan_screenshot.exe" "$(winepath -w "$BUILD_DIR/screenshots")"

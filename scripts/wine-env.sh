@@ -1,20 +1,34 @@
-# Sourced: a private Wine prefix in the build tree and a persistent wineserver. A server
-# started here is stopped on every exit path, so that no process outlives the caller; one
-# that was already running (another script's, e.g. a test run) is used and left alone.
-WINEPREFIX="$(cd "${BUILD_DIR:-build}" && pwd)/wineprefix"
+# Sourced by the scripts: Wine's settings for the build tree and the steps the scripts are
+# made of. Every Wine prefix is a copy of one template, made once per build tree. A "world"
+# is such a copy of its own with a wineserver of its own; each test program runs in one,
+# so that programs run side by side without sharing a registry, a server or a desktop.
+# Whatever a script starts here (server, Xvfb, world) is stopped or removed on every exit
+# path; a server that was already running (another script's) is used and left alone.
+ZNT_BUILD="$(mkdir -p "${BUILD_DIR:-build}" && cd "${BUILD_DIR:-build}" && pwd)"
+WINE_TEMPLATE="$ZNT_BUILD/wine-template"
+WINE_WORLDS="$ZNT_BUILD/wine-worlds"
 WINEDEBUG=-all
 WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+export WINEDEBUG WINEDLLOVERRIDES
 
 WINE_OWN_SERVER=0
+WINE_WORLD=""
+XVFB_PID=""
 wine_stop() {
-    [ "$WINE_OWN_SERVER" = 1 ] && { wineserver -k 2>/dev/null || true; }
-    [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
+    if [ "$WINE_OWN_SERVER" = 1 ]; then
+        wineserver -k 2>/dev/null || true
+        wineserver -w 2>/dev/null || true
+    fi
+    if [ -n "$WINE_WORLD" ]; then rm -rf "$WINE_WORLD" "$WINE_WORLD.owner"; fi
+    if [ -n "$XVFB_PID" ]; then
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
+    fi
 }
 trap wine_stop EXIT
 trap 'exit 130' INT TERM
 
-# Without a display, an Xvfb of our own on the first free one, for the dialogs' tests.
+# An Xvfb of our own on the first free display.
 xvfb_start() {
     n=0
     while [ "$n" -lt 100 ]; do
@@ -33,6 +47,7 @@ xvfb_start() {
             done
             # Taken meanwhile, or too slow: stop it and try the next display.
             kill "$XVFB_PID" 2>/dev/null || true
+            wait "$XVFB_PID" 2>/dev/null || true
             XVFB_PID=""
         fi
         n=$((n + 1))
@@ -40,31 +55,109 @@ xvfb_start() {
     echo "wine: no free X display for Xvfb" >&2
     return 1
 }
-[ -n "${DISPLAY:-}" ] || xvfb_start
 
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "wine: creating prefix $WINEPREFIX"
-    wineboot -i >/dev/null 2>&1 || true
-    wineserver -w
-fi
-# Wine draws the caption buttons with its Marlett font, which this Wine does not put into
-# a new prefix; without it the close box shows a letter.
-marlett=/usr/share/wine/fonts/marlett.ttf
-if [ -f "$marlett" ] && [ ! -e "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf" ]; then
-    cp "$marlett" "$WINEPREFIX/drive_c/windows/Fonts/"
-fi
-# Exit status 2: a server of this prefix runs already, and it is not ours to stop.
-if wineserver -p; then
-    WINE_OWN_SERVER=1
-else
-    rc=$?
-    [ "$rc" = 2 ] || { echo "wine: cannot start wineserver (status $rc)" >&2; exit "$rc"; }
-fi
-# No window manager runs here. Every program runs in one Wine desktop window: Wine then
-# draws the frames and captions and handles activation and focus itself, where the X
-# server's focus would otherwise be lost now and then when a message box closes.
-wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1 </dev/null || true
-wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1 </dev/null || true
-# Start Wine's own services now, detached from our output: started by the first
-# test they would inherit ctest's pipes and keep it waiting after the run.
-wineboot >/dev/null 2>&1 </dev/null || true
+# The dialogs get real keystrokes, so they never go to the caller's DISPLAY by itself: they
+# use the display ZNT_TEST_DISPLAY names, or else an Xvfb of our own, which the programs
+# this script starts then share through ZNT_TEST_DISPLAY.
+wine_display() {
+    if [ -n "${ZNT_TEST_DISPLAY:-}" ]; then
+        DISPLAY=$ZNT_TEST_DISPLAY
+        export DISPLAY
+    else
+        xvfb_start
+        ZNT_TEST_DISPLAY=$DISPLAY
+        export ZNT_TEST_DISPLAY
+    fi
+}
+
+wine_no_display() {
+    unset DISPLAY
+}
+
+# The template, made by the first script that needs it; the others wait for it.
+wine_template() {
+    exec 9>"$ZNT_BUILD/wine-template.lock"
+    flock 9
+    if [ ! -f "$WINE_TEMPLATE/.complete" ]; then
+        echo "wine: creating the template prefix $WINE_TEMPLATE"
+        rm -rf "$WINE_TEMPLATE"
+        (
+            WINEPREFIX=$WINE_TEMPLATE
+            export WINEPREFIX
+            unset DISPLAY
+            wineboot -i >/dev/null 2>&1 </dev/null || true
+            # Wine draws the caption buttons with its Marlett font, which this Wine does not
+            # put into a new prefix; without it the close box shows a letter.
+            marlett=/usr/share/wine/fonts/marlett.ttf
+            [ -f "$marlett" ] && cp "$marlett" "$WINEPREFIX/drive_c/windows/Fonts/"
+            # No window manager runs here. Every program runs in one Wine desktop window:
+            # Wine then draws the frames and captions and handles activation and focus
+            # itself, where the X server's focus would otherwise be lost now and then when
+            # a message box closes.
+            wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1 </dev/null
+            wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f \
+                >/dev/null 2>&1 </dev/null
+            wineserver -w
+        ) || { echo "wine: cannot create the template prefix" >&2; exit 1; }
+        # The user's folders (Desktop, Documents, ...) are links into the caller's home:
+        # make them folders of the prefix, so that no program writes into the home.
+        find "$WINE_TEMPLATE/drive_c/users" -type l | while IFS= read -r link; do
+            rm "$link" && mkdir "$link"
+        done
+        touch "$WINE_TEMPLATE/.complete"
+    fi
+    flock -u 9
+    exec 9>&-
+}
+
+# A persistent wineserver for $WINEPREFIX, up to 10 s after its last process (it outlives
+# no killed script for long). Status 2: one runs already, and it is not ours to stop.
+wine_serve() {
+    if wineserver -p10; then
+        WINE_OWN_SERVER=1
+    else
+        rc=$?
+        [ "$rc" = 2 ] || { echo "wine: cannot start wineserver (status $rc)" >&2; exit "$rc"; }
+    fi
+    # Start Wine's own services now, detached from our output: started by the first
+    # program they would inherit its pipes and keep ctest waiting after the run.
+    wineboot >/dev/null 2>&1 </dev/null || true
+}
+
+# A world of its own for the script ($1 names it): a copy of the template with its own
+# server and trash, removed when the script ends.
+wine_world() {
+    wine_template
+    mkdir -p "$WINE_WORLDS"
+    wine_clear_worlds
+    WINE_WORLD="$(mktemp -d "$WINE_WORLDS/$1.XXXXXX")"
+    echo $$ > "$WINE_WORLD.owner"
+    cp -a "$WINE_TEMPLATE/." "$WINE_WORLD/"
+    WINEPREFIX=$WINE_WORLD
+    XDG_DATA_HOME=${XDG_DATA_HOME:-$WINE_WORLD/xdg-data}
+    export WINEPREFIX XDG_DATA_HOME
+    wine_serve
+}
+
+# Worlds whose script was killed (a ctest time limit kills with SIGKILL).
+wine_clear_worlds() {
+    for owner in "$WINE_WORLDS"/*.owner; do
+        [ -f "$owner" ] || continue
+        kill -0 "$(cat "$owner")" 2>/dev/null && continue
+        world=${owner%.owner}
+        if [ -d "$world" ]; then WINEPREFIX=$world wineserver -k 2>/dev/null || true; fi
+        rm -rf "$world" "$owner"
+    done
+}
+
+# The build tree's own prefix, for programs run by hand: it keeps its state between runs.
+wine_build_prefix() {
+    WINEPREFIX="$ZNT_BUILD/wineprefix"
+    export WINEPREFIX
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        wine_template
+        mkdir -p "$WINEPREFIX"
+        cp -a "$WINE_TEMPLATE/." "$WINEPREFIX/"
+    fi
+    wine_serve
+}
