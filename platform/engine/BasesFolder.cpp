@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "common/UniqueHandle.h"
+#include "framework/UniqueHandle.h"
 
 namespace {
 
