@@ -5,6 +5,7 @@
 
 #include "framework/FileException.h"
 #include "framework/String.h"
+#include "framework/UniqueHandle.h"
 
 class CFile {
 public:
@@ -24,12 +25,8 @@ public:
     CFile() = default;
     // Opens the file or throws CFileException.
     CFile(const char* pszFileName, UINT nOpenFlags);
-    CFile(CFile&& other) noexcept;
-    CFile& operator=(CFile&& other) noexcept;
-    CFile(const CFile&) = delete;
-    CFile& operator=(const CFile&) = delete;
-    // Closes the file; a failure here is not reported.
-    ~CFile();
+    // Moves and the destructor's close come from the handle's owner; a failure to close
+    // there is not reported.
 
     // Opens the file in place of the one held. False on failure, with the error in *pError
     // when one is given; nothing is thrown.
@@ -44,11 +41,11 @@ public:
     void Close();
 
     CString GetFilePath() const { return m_strFileName; }
-    HANDLE Get() const { return m_hFile; }
+    HANDLE Get() const { return m_file.Get(); }
 
 private:
     [[noreturn]] void ThrowLastError() const;
 
-    HANDLE m_hFile = INVALID_HANDLE_VALUE;
+    CUniqueFile m_file;
     CString m_strFileName;
 };

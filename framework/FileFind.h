@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "framework/String.h"
+#include "framework/UniqueHandle.h"
 
 // FindFile finds the first entry but shows none yet: each FindNextFile moves to the next
 // entry and returns whether another one follows, so the last entry comes with FALSE:
@@ -11,12 +12,7 @@
 // The accessors describe the entry moved to.
 class CFileFind {
 public:
-    CFileFind() = default;
-    CFileFind(CFileFind&& other) noexcept;
-    CFileFind& operator=(CFileFind&& other) noexcept;
-    CFileFind(const CFileFind&) = delete;
-    CFileFind& operator=(const CFileFind&) = delete;
-    ~CFileFind() { Close(); }
+    // Movable, not copyable, closed by its destructor: all through the handle's owner.
 
     // Starts a search for the pattern ("*.*" when null). False when nothing matches or the
     // folder cannot be read; GetLastError tells why.
@@ -37,8 +33,8 @@ public:
     }
 
 private:
-    HANDLE m_hFind = INVALID_HANDLE_VALUE;
-    bool m_bMore = false;  // m_next holds an entry not yet moved to
+    CUniqueFind m_find;
+    bool m_bMore = false;  // with m_find: m_next holds an entry not yet moved to
     WIN32_FIND_DATAA m_found{};
     WIN32_FIND_DATAA m_next{};
     CString m_strRoot;  // ends in a backslash
