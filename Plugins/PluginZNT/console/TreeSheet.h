@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/ImageList.h"
+#include "framework/UniqueHandle.h"
 #include "framework/Wnd.h"
 #include "Plugins/PluginZNT/console/SheetTreeCtrl.h"
 #include "Plugins/PluginZNT/console/TabPage.h"
@@ -64,7 +65,7 @@ public:
     COLORREF m_crBarFrom;
     COLORREF m_crBarTo;
     COLORREF m_crBarText;
-    HMODULE m_hMsimg32 = nullptr;
+    CUniqueModule m_hMsimg32;
     CString m_strBandCaption;
     int m_nNavigatorWidth = -1;  // -1: a third of the client width
 
