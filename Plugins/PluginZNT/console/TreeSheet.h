@@ -1,6 +1,7 @@
 // CTreeSheet: the page host. It takes over a placeholder control of its dialog and
 // divides it into the navigator (a "Configuration" bar over the tree of pages) and the
 // page pane (a caption band over the active page).
+// The sheet destroys the windows of pages it removes; its own goes with its dialog.
 #pragma once
 
 #include <windows.h>
