@@ -1,4 +1,5 @@
 // CFile: the owner of one file handle, with reads, writes and the length; errors throw CFileException.
+// Movable, not copyable; the destructor closes the file and reports no failure.
 #pragma once
 
 #include <windows.h>
@@ -25,8 +26,6 @@ public:
     CFile() = default;
     // Opens the file or throws CFileException.
     CFile(const char* pszFileName, UINT nOpenFlags);
-    // Moves and the destructor's close come from the handle's owner; a failure to close
-    // there is not reported.
 
     // Opens the file in place of the one held. False on failure, with the error in *pError
     // when one is given; nothing is thrown.

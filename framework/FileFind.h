@@ -1,4 +1,5 @@
 // CFileFind: the owner of one find handle, walking the entries that match a pattern.
+// Movable, not copyable, closed by its destructor.
 #pragma once
 
 #include <windows.h>
@@ -12,8 +13,6 @@
 // The accessors describe the entry moved to.
 class CFileFind {
 public:
-    // Movable, not copyable, closed by its destructor: all through the handle's owner.
-
     // Starts a search for the pattern ("*.*" when null). False when nothing matches or the
     // folder cannot be read; GetLastError tells why.
     BOOL FindFile(const char* pszName = nullptr);

@@ -1,4 +1,4 @@
-// CImageList: the owner of one image list, destroyed with it.
+// CImageList: the owner of one image list, destroyed with it; movable, not copyable.
 #pragma once
 
 #include <windows.h>
@@ -9,8 +9,6 @@
 
 class CImageList {
 public:
-    // Movable, not copyable, destroyed with its object: all through the handle's owner.
-
     // A new list in place of the one held; false when it cannot be created.
     BOOL Create(int cx, int cy, UINT nFlags, int nInitial, int nGrow);
     // Adds the images of a bitmap strip; crMask is the transparent colour. The index

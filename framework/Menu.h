@@ -1,4 +1,5 @@
 // CMenu: the owner of one pop-up menu handle, tracked with the chosen command returned.
+// Movable, not copyable, destroyed with its object.
 #pragma once
 
 #include <windows.h>
@@ -7,8 +8,6 @@
 
 class CMenu {
 public:
-    // Movable, not copyable, destroyed with its object: all through the handle's owner.
-
     // Creates an empty pop-up menu in place of the one held; false when creation fails.
     BOOL CreatePopupMenu();
     BOOL AppendMenu(UINT nFlags, UINT_PTR nIDNewItem = 0, const char* pszNewItem = nullptr) {
