@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "common/Registry.h"
-#include "common/UniqueHandle.h"
+#include "framework/UniqueHandle.h"
 
 class CRegKey {
 public:

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <new>
 
-#include "common/UniqueHandle.h"
+#include "framework/UniqueHandle.h"
 
 CSingleton* volatile g_pSingleton = nullptr;
 

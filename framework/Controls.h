@@ -1,5 +1,6 @@
-// Views of the standard controls: button, edit, static, combo box and progress bar.
-// Non-owning; each method is the one message it sends, with its raw result.
+// Views of the standard controls: button, edit, combo box and progress bar. Non-owning:
+// the dialog that holds the control destroys it. Each method is the one message it sends,
+// with its raw result.
 #pragma once
 
 #include <windows.h>
@@ -18,20 +19,10 @@ public:
 class CEdit : public CWnd {
 public:
     using CWnd::CWnd;
-    void LimitText(int nChars) const { SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(nChars)); }
     void SetSel(int nStart, int nEnd) const { SendMessage(EM_SETSEL, static_cast<WPARAM>(nStart), nEnd); }
     // At the caret when nothing is selected.
     void ReplaceSel(const char* pszText, BOOL bCanUndo = FALSE) const {
         SendMessage(EM_REPLACESEL, static_cast<WPARAM>(bCanUndo), reinterpret_cast<LPARAM>(pszText));
-    }
-};
-
-class CStatic : public CWnd {
-public:
-    using CWnd::CWnd;
-    // The previous bitmap, or null.
-    HBITMAP SetBitmap(HBITMAP hBitmap) const {
-        return reinterpret_cast<HBITMAP>(SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(hBitmap)));
     }
 };
 
@@ -52,7 +43,6 @@ public:
     }
     CString GetLBText(int nIndex) const;  // empty for a bad index
     void ResetContent() const { SendMessage(CB_RESETCONTENT); }
-    void LimitText(int nChars) const { SendMessage(CB_LIMITTEXT, static_cast<WPARAM>(nChars)); }
 };
 
 inline CString CComboBox::GetLBText(int nIndex) const {

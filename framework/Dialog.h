@@ -1,4 +1,5 @@
 // CDialog: modal and modeless dialogs from the module's own templates, with data exchange.
+// DoModal destroys its window before it returns; ~CDialog destroys a modeless one still open.
 #pragma once
 
 #include <windows.h>

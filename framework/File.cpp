@@ -1,7 +1,5 @@
 #include "framework/File.h"
 
-#include <utility>
-
 namespace {
 
 DWORD AccessOf(UINT nOpenFlags) {
@@ -33,28 +31,12 @@ CFile::CFile(const char* pszFileName, UINT nOpenFlags) {
     if (!Open(pszFileName, nOpenFlags, &error)) throw error;
 }
 
-CFile::CFile(CFile&& other) noexcept
-    : m_hFile(std::exchange(other.m_hFile, INVALID_HANDLE_VALUE)), m_strFileName(std::move(other.m_strFileName)) {}
-
-CFile& CFile::operator=(CFile&& other) noexcept {
-    if (this != &other) {
-        if (m_hFile != INVALID_HANDLE_VALUE) ::CloseHandle(m_hFile);
-        m_hFile = std::exchange(other.m_hFile, INVALID_HANDLE_VALUE);
-        m_strFileName = std::move(other.m_strFileName);
-    }
-    return *this;
-}
-
-CFile::~CFile() {
-    if (m_hFile != INVALID_HANDLE_VALUE) ::CloseHandle(m_hFile);
-}
-
 BOOL CFile::Open(const char* pszFileName, UINT nOpenFlags, CFileException* pError) {
-    if (m_hFile != INVALID_HANDLE_VALUE) ::CloseHandle(std::exchange(m_hFile, INVALID_HANDLE_VALUE));
+    m_file.Reset();
     m_strFileName = pszFileName;
-    m_hFile = ::CreateFileA(pszFileName, AccessOf(nOpenFlags), ShareOf(nOpenFlags), nullptr, DispositionOf(nOpenFlags),
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (m_hFile != INVALID_HANDLE_VALUE) return TRUE;
+    m_file.Reset(::CreateFileA(pszFileName, AccessOf(nOpenFlags), ShareOf(nOpenFlags), nullptr, DispositionOf(nOpenFlags),
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (m_file) return TRUE;
     if (pError) {
         LONG error = static_cast<LONG>(::GetLastError());
         *pError = CFileException(CFileException::OsErrorToException(error), error, pszFileName);
@@ -64,32 +46,31 @@ BOOL CFile::Open(const char* pszFileName, UINT nOpenFlags, CFileException* pErro
 
 UINT CFile::Read(void* pBuf, UINT nCount) {
     DWORD read = 0;
-    if (nCount && !::ReadFile(m_hFile, pBuf, nCount, &read, nullptr)) ThrowLastError();
+    if (nCount && !::ReadFile(m_file.Get(), pBuf, nCount, &read, nullptr)) ThrowLastError();
     return read;
 }
 
 void CFile::Write(const void* pBuf, UINT nCount) {
     DWORD written = 0;
-    if (nCount && !::WriteFile(m_hFile, pBuf, nCount, &written, nullptr)) ThrowLastError();
+    if (nCount && !::WriteFile(m_file.Get(), pBuf, nCount, &written, nullptr)) ThrowLastError();
     if (written != nCount) CFileException::ThrowOsError(ERROR_DISK_FULL, m_strFileName);
 }
 
 ULONGLONG CFile::GetLength() const {
     LARGE_INTEGER size;
-    if (!::GetFileSizeEx(m_hFile, &size)) ThrowLastError();
+    if (!::GetFileSizeEx(m_file.Get(), &size)) ThrowLastError();
     return static_cast<ULONGLONG>(size.QuadPart);
 }
 
 ULONGLONG CFile::Seek(LONGLONG lOff, UINT nFrom) {
     LARGE_INTEGER distance, position;
     distance.QuadPart = lOff;
-    if (!::SetFilePointerEx(m_hFile, distance, &position, nFrom)) ThrowLastError();
+    if (!::SetFilePointerEx(m_file.Get(), distance, &position, nFrom)) ThrowLastError();
     return static_cast<ULONGLONG>(position.QuadPart);
 }
 
 void CFile::Close() {
-    if (m_hFile == INVALID_HANDLE_VALUE) return;
-    if (!::CloseHandle(std::exchange(m_hFile, INVALID_HANDLE_VALUE))) ThrowLastError();
+    if (m_file && !::CloseHandle(m_file.Release())) ThrowLastError();
 }
 
 void CFile::ThrowLastError() const {

@@ -1,10 +1,12 @@
 // CFile: the owner of one file handle, with reads, writes and the length; errors throw CFileException.
+// Movable, not copyable; the destructor closes the file and reports no failure.
 #pragma once
 
 #include <windows.h>
 
 #include "framework/FileException.h"
 #include "framework/String.h"
+#include "framework/UniqueHandle.h"
 
 class CFile {
 public:
@@ -24,12 +26,6 @@ public:
     CFile() = default;
     // Opens the file or throws CFileException.
     CFile(const char* pszFileName, UINT nOpenFlags);
-    CFile(CFile&& other) noexcept;
-    CFile& operator=(CFile&& other) noexcept;
-    CFile(const CFile&) = delete;
-    CFile& operator=(const CFile&) = delete;
-    // Closes the file; a failure here is not reported.
-    ~CFile();
 
     // Opens the file in place of the one held. False on failure, with the error in *pError
     // when one is given; nothing is thrown.
@@ -44,11 +40,11 @@ public:
     void Close();
 
     CString GetFilePath() const { return m_strFileName; }
-    HANDLE Get() const { return m_hFile; }
+    HANDLE Get() const { return m_file.Get(); }
 
 private:
     [[noreturn]] void ThrowLastError() const;
 
-    HANDLE m_hFile = INVALID_HANDLE_VALUE;
+    CUniqueFile m_file;
     CString m_strFileName;
 };

@@ -1,32 +1,12 @@
 #include "framework/FileFind.h"
 
 #include <string>
-#include <utility>
-
-CFileFind::CFileFind(CFileFind&& other) noexcept
-    : m_hFind(std::exchange(other.m_hFind, INVALID_HANDLE_VALUE)),
-      m_bMore(std::exchange(other.m_bMore, false)),
-      m_found(other.m_found),
-      m_next(other.m_next),
-      m_strRoot(std::move(other.m_strRoot)) {}
-
-CFileFind& CFileFind::operator=(CFileFind&& other) noexcept {
-    if (this != &other) {
-        Close();
-        m_hFind = std::exchange(other.m_hFind, INVALID_HANDLE_VALUE);
-        m_bMore = std::exchange(other.m_bMore, false);
-        m_found = other.m_found;
-        m_next = other.m_next;
-        m_strRoot = std::move(other.m_strRoot);
-    }
-    return *this;
-}
 
 BOOL CFileFind::FindFile(const char* pszName) {
     Close();
     if (!pszName) pszName = "*.*";
-    m_hFind = ::FindFirstFileA(pszName, &m_next);
-    if (m_hFind == INVALID_HANDLE_VALUE) return FALSE;
+    m_find.Reset(::FindFirstFileA(pszName, &m_next));
+    if (!m_find) return FALSE;
     m_bMore = true;
     DWORD size = ::GetFullPathNameA(pszName, 0, nullptr, nullptr);
     std::string full(size, '\0');
@@ -37,15 +17,15 @@ BOOL CFileFind::FindFile(const char* pszName) {
 }
 
 BOOL CFileFind::FindNextFile() {
-    if (!m_bMore) return FALSE;
+    // A moved-from finder keeps its flag but no handle.
+    if (!m_bMore || !m_find) return FALSE;
     m_found = m_next;
-    m_bMore = ::FindNextFileA(m_hFind, &m_next) != FALSE;
+    m_bMore = ::FindNextFileA(m_find.Get(), &m_next) != FALSE;
     return m_bMore;
 }
 
 void CFileFind::Close() {
-    if (m_hFind != INVALID_HANDLE_VALUE) ::FindClose(m_hFind);
-    m_hFind = INVALID_HANDLE_VALUE;
+    m_find.Reset();
     m_bMore = false;
     m_found = WIN32_FIND_DATAA{};
     m_strRoot.Empty();

@@ -1,9 +1,11 @@
 // CFileFind: the owner of one find handle, walking the entries that match a pattern.
+// Movable, not copyable, closed by its destructor.
 #pragma once
 
 #include <windows.h>
 
 #include "framework/String.h"
+#include "framework/UniqueHandle.h"
 
 // FindFile finds the first entry but shows none yet: each FindNextFile moves to the next
 // entry and returns whether another one follows, so the last entry comes with FALSE:
@@ -11,13 +13,6 @@
 // The accessors describe the entry moved to.
 class CFileFind {
 public:
-    CFileFind() = default;
-    CFileFind(CFileFind&& other) noexcept;
-    CFileFind& operator=(CFileFind&& other) noexcept;
-    CFileFind(const CFileFind&) = delete;
-    CFileFind& operator=(const CFileFind&) = delete;
-    ~CFileFind() { Close(); }
-
     // Starts a search for the pattern ("*.*" when null). False when nothing matches or the
     // folder cannot be read; GetLastError tells why.
     BOOL FindFile(const char* pszName = nullptr);
@@ -37,8 +32,8 @@ public:
     }
 
 private:
-    HANDLE m_hFind = INVALID_HANDLE_VALUE;
-    bool m_bMore = false;  // m_next holds an entry not yet moved to
+    CUniqueFind m_find;
+    bool m_bMore = false;  // with m_find: m_next holds an entry not yet moved to
     WIN32_FIND_DATAA m_found{};
     WIN32_FIND_DATAA m_next{};
     CString m_strRoot;  // ends in a backslash

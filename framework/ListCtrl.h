@@ -1,4 +1,4 @@
-// CListCtrl: a non-owning view of a list view control.
+// CListCtrl: a non-owning view of a list view control; the dialog holding it destroys it.
 #pragma once
 
 #include <windows.h>
@@ -38,7 +38,6 @@ public:
     HIMAGELIST SetImageList(HIMAGELIST hImageList, int nImageList) const {  // the previous list
         return reinterpret_cast<HIMAGELIST>(SendMessage(LVM_SETIMAGELIST, static_cast<WPARAM>(nImageList), reinterpret_cast<LPARAM>(hImageList)));
     }
-    BOOL EnsureVisible(int nItem) const { return static_cast<BOOL>(SendMessage(LVM_ENSUREVISIBLE, static_cast<WPARAM>(nItem), FALSE)); }
 };
 
 inline int CListCtrl::InsertColumn(int nCol, const char* pszHeading, int nFormat, int nWidth) const {

@@ -1,20 +1,11 @@
 #include "framework/Menu.h"
 
-CMenu& CMenu::operator=(CMenu&& other) noexcept {
-    if (this != &other) {
-        DestroyMenu();
-        m_hMenu = other.Release();
-    }
-    return *this;
-}
-
 BOOL CMenu::CreatePopupMenu() {
-    DestroyMenu();
-    m_hMenu = ::CreatePopupMenu();
-    return m_hMenu != nullptr;
+    m_menu.Reset(::CreatePopupMenu());
+    return m_menu.Get() != nullptr;
 }
 
 BOOL CMenu::DestroyMenu() {
-    if (!m_hMenu) return FALSE;
-    return ::DestroyMenu(Release());
+    if (!m_menu) return FALSE;
+    return ::DestroyMenu(m_menu.Release());
 }

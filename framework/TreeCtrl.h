@@ -1,4 +1,4 @@
-// CTreeCtrl: a non-owning view of a tree view control.
+// CTreeCtrl: a non-owning view of a tree view control; its parent window destroys it.
 #pragma once
 
 #include <windows.h>

@@ -17,8 +17,8 @@ BOOL CWinThread::CreateThread(DWORD dwCreateFlags, UINT nStackSize, LPSECURITY_A
     m_nThreadID = id;
     if (dwCreateFlags & CREATE_SUSPENDED) return TRUE;
     if (::ResumeThread(hThread) == static_cast<DWORD>(-1)) {
-        // The thread has run none of our code: end it and leave the object without one.
-        ::TerminateThread(hThread, static_cast<DWORD>(-1));
+        // Still suspended, it has run none of our code and never will: closing the handle
+        // leaves the object without a thread, and nothing is ended half-way.
         ::CloseHandle(hThread);
         m_hThread = nullptr;
         m_nThreadID = 0;

@@ -15,10 +15,10 @@ public:
     // InitInstance runs; when it succeeds Run follows, otherwise ExitInstance. Their result
     // is the thread's exit code (-1 when one of them throws). With m_bAutoDelete the thread
     // deletes the object as it ends, so that a caller must not touch an auto-deleting object
-    // once it runs. False when the thread cannot be created or one was created before.
+    // once it runs. False when the thread cannot be created or one was created before, or
+    // cannot be started: such a thread never runs, and the object stays the caller's.
     BOOL CreateThread(DWORD dwCreateFlags = 0, UINT nStackSize = 0, LPSECURITY_ATTRIBUTES pSecurity = nullptr);
     DWORD ResumeThread() { return ::ResumeThread(m_hThread); }  // (DWORD)-1 on failure
-    DWORD SuspendThread() { return ::SuspendThread(m_hThread); }
 
     virtual BOOL InitInstance() { return FALSE; }
     // Dispatches the thread's messages until WM_QUIT, then returns ExitInstance.

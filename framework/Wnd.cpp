@@ -1,5 +1,7 @@
 #include "framework/Wnd.h"
 
+#include <utility>
+
 namespace {
 // The object routing a window's messages, and the procedure the window had before:
 // the second stays with the window so that a late message still reaches it.
@@ -30,9 +32,9 @@ CWnd::~CWnd() {
 }
 
 HWND CWnd::Detach() {
-    HWND hWnd = m_hWnd;
-    m_hWnd = nullptr;
-    return hWnd;
+    // Left routed, the window's next message would reach this object after it is gone.
+    if (m_hWnd && FromHandlePermanent(m_hWnd) == this) return UnsubclassWindow();
+    return std::exchange(m_hWnd, nullptr);
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND hWnd) {

@@ -1,5 +1,6 @@
 // CWnd: the non-owning view of a window, and the framework's one window procedure
 // that routes messages through per-class message maps chained to the base.
+// A CWnd never destroys its window: whoever created it calls DestroyWindow.
 #pragma once
 
 #include <windows.h>
@@ -21,7 +22,8 @@ public:
     HWND GetSafeHwnd() const { return m_hWnd; }
     operator HWND() const { return m_hWnd; }
 
-    // View only: Attach stores the handle, Detach forgets it and returns it.
+    // Attach stores the handle as a plain view. Detach forgets it and returns it; a window
+    // routed through this object goes back to its own procedure first.
     void Attach(HWND hWnd) { m_hWnd = hWnd; }
     HWND Detach();
 
@@ -72,16 +74,12 @@ public:
     BOOL SetWindowPos(HWND hWndAfter, int x, int y, int cx, int cy, UINT nFlags) const {
         return ::SetWindowPos(m_hWnd, hWndAfter, x, y, cx, cy, nFlags);
     }
-    BOOL MoveWindow(const RECT& rc, BOOL bRepaint = TRUE) const {
-        return ::MoveWindow(m_hWnd, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, bRepaint);
-    }
     void GetWindowRect(RECT* pRect) const { ::GetWindowRect(m_hWnd, pRect); }
     void GetClientRect(RECT* pRect) const { ::GetClientRect(m_hWnd, pRect); }
     void ScreenToClient(RECT* pRect) const { ::MapWindowPoints(HWND_DESKTOP, m_hWnd, reinterpret_cast<POINT*>(pRect), 2); }
     BOOL Invalidate(BOOL bErase = TRUE) const { return ::InvalidateRect(m_hWnd, nullptr, bErase); }
     BOOL UpdateWindow() const { return ::UpdateWindow(m_hWnd); }
     HWND SetFocus() const { return ::SetFocus(m_hWnd); }
-    HFONT GetFont() const { return reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)); }
 
     HWND m_hWnd = nullptr;
 

@@ -42,12 +42,12 @@ std::string HelpFileNextToModule() {
 HWND CPluginApp::ShowHelp(DWORD dwContext) {
     if (!m_hHtmlHelp) {
         // The system's control only: the search path could hand over a planted file.
-        m_hHtmlHelp = AfxLoadSystemLibrary(kHelpControl);
+        m_hHtmlHelp.Reset(AfxLoadSystemLibrary(kHelpControl));
         if (!m_hHtmlHelp) return nullptr;
     }
     if (!m_pfnHtmlHelp) {
         m_pfnHtmlHelp = reinterpret_cast<HtmlHelpFunc>(
-            reinterpret_cast<void*>(::GetProcAddress(m_hHtmlHelp, MAKEINTRESOURCEA(kHtmlHelpOrdinal))));
+            reinterpret_cast<void*>(::GetProcAddress(m_hHtmlHelp.Get(), MAKEINTRESOURCEA(kHtmlHelpOrdinal))));
         if (!m_pfnHtmlHelp) return nullptr;
     }
     if (m_strHelpFile.empty()) m_strHelpFile = HelpFileNextToModule();

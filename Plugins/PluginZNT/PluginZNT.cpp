@@ -55,8 +55,7 @@ CPluginApp::~CPluginApp() {
         UnloadEngine();
     } catch (...) {
     }
-    if (m_hHtmlHelp) ::FreeLibrary(m_hHtmlHelp);
-    m_hHtmlHelp = nullptr;
+    m_hHtmlHelp.Reset();
     m_pfnHtmlHelp = nullptr;
     SetLogGates(LogGates());
 }

@@ -16,6 +16,7 @@
 #include "common/LockableWinApp.h"
 #include "common/LogLabel.h"
 #include "framework/DateTime.h"
+#include "framework/UniqueHandle.h"
 #include "sdk/host/HostRegistryKeys.h"
 
 class ZanthorDataScanningInterface;
@@ -101,7 +102,7 @@ public:
     std::vector<std::string> m_virusLists[8];
     ZanthorDataScanningInterface* m_pLogTarget = nullptr;
     CLogLabel m_logTargetLabel;  // outlives the engine, which is unloaded by the destructor
-    HMODULE m_hHtmlHelp = nullptr;
+    CUniqueModule m_hHtmlHelp;
     HtmlHelpFunc m_pfnHtmlHelp = nullptr;
     std::atomic<DWORD> m_nSnapshots{0};
     std::mutex m_saveMutex;  // orders the saves' registry writes; guards m_nSavedSequence

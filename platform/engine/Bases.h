@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/engine/BasesFile.h"
+#include "sdk/engine/BasesFile.h"
 #include "platform/engine/SignatureMatcher.h"
 
 // Immutable once built, so that scans share it without a lock; a reload builds a new one.

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "common/UniqueHandle.h"
+#include "framework/UniqueHandle.h"
 
 class CBasesWatcher {
 public:

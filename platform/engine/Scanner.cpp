@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/UniqueHandle.h"
+#include "framework/UniqueHandle.h"
 #include "platform/engine/ArchiveScanner.h"
 #include "sdk/engine/EngineApi.h"
 

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "common/UniqueHandle.h"
+#include "framework/UniqueHandle.h"
 
 class CWorkerPool {
 public:

@@ -12,7 +12,7 @@
 #include <random>
 #include <thread>
 
-#include "common/UniqueHandle.h"
+#include "framework/UniqueHandle.h"
 #include "sdk/host/HostCodes.h"
 #include "platform/host/CommandLine.h"
 #include "platform/host/HostCodeNames.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "sdk/host/HostCodes.h"
-#include "common/UniqueHandle.h"
+#include "framework/UniqueHandle.h"
 #include "platform/host/CommandLine.h"
 #include "platform/host/HostCodeNames.h"
 #include "platform/host/HostCommands.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "common/UniqueHandle.h"
+#include "framework/UniqueHandle.h"
 #include "sdk/engine/EngineApi.h"
 
 class CDirectEngine {

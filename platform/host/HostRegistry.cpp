@@ -1,6 +1,6 @@
 #include "platform/host/HostRegistry.h"
 
-#include "common/UniqueHandle.h"
+#include "framework/UniqueHandle.h"
 #include "platform/host/HostError.h"
 
 namespace {

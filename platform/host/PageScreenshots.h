@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "common/UniqueHandle.h"
+#include "framework/UniqueHandle.h"
 
 class CPageScreenshots {
 public:

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "common/UniqueHandle.h"
+#include "framework/UniqueHandle.h"
 #include "sdk/host/DataScanningInterface.h"
 #include "sdk/host/PluginExports.h"
 

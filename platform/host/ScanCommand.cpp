@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "sdk/host/HostCodes.h"
-#include "common/UniqueHandle.h"
+#include "framework/UniqueHandle.h"
 #include "platform/host/CommandLine.h"
 #include "platform/host/HostCodeNames.h"
 #include "platform/host/HostCommands.h"

@@ -1,6 +1,6 @@
 #include "platform/updater/UpdateFiles.h"
 
-#include "common/UniqueHandle.h"
+#include "framework/UniqueHandle.h"
 
 bool IsFolder(const std::string& strPath) {
     DWORD dwAttributes = GetFileAttributesA(strPath.c_str());

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/engine/BasesFolder.h"
+#include "sdk/engine/BasesFolderFiles.h"
 
 bool IsFolder(const std::string& strPath);
 // Writes the content as the whole file and flushes it to disk: ERROR_SUCCESS, or the

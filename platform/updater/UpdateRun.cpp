@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "common/ModulePath.h"
-#include "platform/engine/BasesFile.h"
+#include "sdk/engine/BasesFile.h"
 #include "platform/updater/UpdateFiles.h"
 #include "platform/updater/UpdateSource.h"
 

@@ -11,7 +11,7 @@
 #include "common/LockAnalyser.h"
 #include "common/LockWrappers.h"
 #include "common/LockableWinApp.h"
-#include "common/UniqueHandle.h"
+#include "framework/UniqueHandle.h"
 #include "tests/common/LockTestSupport.h"
 
 namespace {

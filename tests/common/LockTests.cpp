@@ -9,7 +9,7 @@
 #include "common/LockWrappers.h"
 #include "common/LockableWinApp.h"
 #include "common/Singleton.h"
-#include "common/UniqueHandle.h"
+#include "framework/UniqueHandle.h"
 #include "tests/common/LockTestSupport.h"
 
 namespace {

@@ -198,3 +198,21 @@ TEST_F(WindowRouting, ASubclassedControlOutlivesItsObject) {
     ::GetWindowTextA(hEdit, text, sizeof text);
     EXPECT_STREQ("still an edit", text);
 }
+
+TEST_F(WindowRouting, ADetachedWindowNoLongerReachesItsObject) {
+    auto* pView = new CProbe;
+    ASSERT_TRUE(pView->CreateEx(0, kProbeClass, "view", WS_POPUP, RECT{0, 0, 50, 50}, nullptr, 0));
+    ASSERT_EQ(-1, pView->SendMessage(WM_USER + 1, 2, 3));  // routed to the object's map
+    HWND hWnd = pView->Detach();
+    EXPECT_EQ(nullptr, pView->m_hWnd);
+    EXPECT_EQ(nullptr, CWnd::FromHandlePermanent(hWnd));
+    EXPECT_EQ(0, ::SendMessageA(hWnd, WM_USER + 1, 2, 3));  // the class's own procedure
+    delete pView;
+    // Neither a message nor the destruction reaches the deleted object.
+    EXPECT_EQ(nullptr, CWnd::FromHandlePermanent(hWnd));
+    ::SetWindowTextA(hWnd, "plain window");
+    char text[32] = "";
+    ::GetWindowTextA(hWnd, text, sizeof text);
+    EXPECT_STREQ("plain window", text);
+    EXPECT_TRUE(::DestroyWindow(hWnd));
+}

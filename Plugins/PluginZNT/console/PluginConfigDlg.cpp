@@ -6,6 +6,7 @@
 #include "Plugins/PluginZNT/console/IconCache.h"
 #include "Plugins/PluginZNT/res/resource.h"
 #include "framework/DataExchange.h"
+#include "framework/UniqueHandle.h"
 #include "framework/WinApp.h"
 
 BEGIN_MESSAGE_MAP(CPluginConfigDlg, CTreeSheetDialog)
@@ -27,9 +28,8 @@ const int kNavigatorWidth = 160;
 CPluginConfigDlg::CPluginConfigDlg(CWnd* pParentWnd) : CTreeSheetDialog(IDD_CONFIG, pParentWnd) {
     m_nHelpId = IDD_CONFIG;
     m_imageList.Create(16, 16, ILC_COLOR4 | ILC_MASK, 120, 120);
-    HBITMAP hStrip = ::LoadBitmapA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDB_NAVIGATOR));
-    m_imageList.Add(hStrip, kIconMask);
-    if (hStrip) ::DeleteObject(hStrip);
+    CUniqueBitmap strip(::LoadBitmapA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDB_NAVIGATOR)));
+    m_imageList.Add(strip.Get(), kIconMask);
     g_iconCache.LoadFromImageList(&m_imageList);
     for (int i = 0; i < static_cast<int>(std::size(m_pageVirusLists)); ++i) m_pageVirusLists[i].m_nList = i;
 }

@@ -1,4 +1,5 @@
-// CSheetTreeCtrl: the sheet's navigator tree; a selection switches the page.
+// CSheetTreeCtrl: the sheet's navigator tree; a selection switches the page. A child of
+// the sheet's window, destroyed with it.
 #pragma once
 
 #include "framework/TreeCtrl.h"

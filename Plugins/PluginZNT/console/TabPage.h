@@ -1,5 +1,6 @@
 // CTabPage: a modeless child dialog shown by a page host, with its caption from its
 // template or the string table, no caption bar, and its keys and commands forwarded up.
+// Its window goes when the sheet removes the page, or with the object (~CDialog).
 #pragma once
 
 #include "framework/Dialog.h"

@@ -22,15 +22,14 @@ CTreeSheet::CTreeSheet()
       m_crBarTo(::GetSysColor(COLOR_BTNFACE)),
       m_crBarText(::GetSysColor(COLOR_WINDOWTEXT)) {
     m_tree.m_pSheet = this;
-    m_hMsimg32 = AfxLoadSystemLibrary("msimg32.dll");
+    m_hMsimg32.Reset(AfxLoadSystemLibrary("msimg32.dll"));
     if (m_hMsimg32)
         m_pfnGradientFill = reinterpret_cast<GradientFillProc>(
-            reinterpret_cast<void*>(::GetProcAddress(m_hMsimg32, "GradientFill")));
+            reinterpret_cast<void*>(::GetProcAddress(m_hMsimg32.Get(), "GradientFill")));
 }
 
 CTreeSheet::~CTreeSheet() {
     m_tree.m_pSheet = nullptr;
-    if (m_hMsimg32) ::FreeLibrary(m_hMsimg32);
 }
 
 void CTreeSheet::PreSubclassWindow() {
@@ -234,9 +233,8 @@ void CTreeSheet::FillBand(HDC hDC, const RECT& rc, COLORREF crFrom, COLORREF crT
         m_pfnGradientFill(hDC, vertices, 2, &rect, 1, GRADIENT_FILL_RECT_H);
         return;
     }
-    HBRUSH hBrush = ::CreateSolidBrush(crFrom);
-    ::FillRect(hDC, &rc, hBrush);
-    ::DeleteObject(hBrush);
+    CUniqueBrush brush(::CreateSolidBrush(crFrom));
+    ::FillRect(hDC, &rc, brush.Get());
 }
 
 void CTreeSheet::OnPaint() {

@@ -1,6 +1,7 @@
 // CTreeSheet: the page host. It takes over a placeholder control of its dialog and
 // divides it into the navigator (a "Configuration" bar over the tree of pages) and the
 // page pane (a caption band over the active page).
+// The sheet destroys the windows of pages it removes; its own goes with its dialog.
 #pragma once
 
 #include <windows.h>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "framework/ImageList.h"
+#include "framework/UniqueHandle.h"
 #include "framework/Wnd.h"
 #include "Plugins/PluginZNT/console/SheetTreeCtrl.h"
 #include "Plugins/PluginZNT/console/TabPage.h"
@@ -64,7 +66,7 @@ public:
     COLORREF m_crBarFrom;
     COLORREF m_crBarTo;
     COLORREF m_crBarText;
-    HMODULE m_hMsimg32 = nullptr;
+    CUniqueModule m_hMsimg32;
     CString m_strBandCaption;
     int m_nNavigatorWidth = -1;  // -1: a third of the client width
 

@@ -6,7 +6,7 @@
 #include "Plugins/PluginZNT/settings/UserList.h"
 #include "common/RegKeyEnum.h"
 #include "common/Registry.h"
-#include "common/UniqueHandle.h"
+#include "framework/UniqueHandle.h"
 
 namespace {
 

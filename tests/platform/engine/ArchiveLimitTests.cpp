@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/engine/ArchiveScanner.h"
-#include "platform/engine/BasesFile.h"
+#include "sdk/engine/BasesFile.h"
 #include "tests/platform/engine/ArchiveBuilder.h"
 #include "tests/platform/engine/EngineLibrary.h"
 #include "tests/platform/engine/TestFiles.h"

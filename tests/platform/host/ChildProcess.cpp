@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/UniqueHandle.h"
+#include "framework/UniqueHandle.h"
 
 namespace {
 

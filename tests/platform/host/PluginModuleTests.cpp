@@ -10,7 +10,7 @@
 #include "PeImports.h"
 #include "HostRun.h"
 #include "StagedFiles.h"
-#include "common/UniqueHandle.h"
+#include "framework/UniqueHandle.h"
 #include "platform/host/PluginModule.h"
 #include "tests/support/HandleCount.h"
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/engine/BasesFile.h"
+#include "sdk/engine/BasesFile.h"
 #include "tests/support/TestPaths.h"
 
 std::string StageFolder() { return PathFromTest(ZNT_STAGE_FROM_TESTS) + "\\"; }

@@ -46,8 +46,7 @@ std::string SystemHelpControl() {
 
 // The application object as constructed: no control, no function, no path.
 void ForgetHelp() {
-    if (theApp.m_hHtmlHelp) ::FreeLibrary(theApp.m_hHtmlHelp);
-    theApp.m_hHtmlHelp = nullptr;
+    theApp.m_hHtmlHelp.Reset();
     theApp.m_pfnHtmlHelp = nullptr;
     theApp.m_strHelpFile.clear();
     theApp.m_pMainWnd = nullptr;
@@ -197,7 +196,7 @@ protected:
 
     static const ProbeHelpCall& LastCall() {
         auto pfn = reinterpret_cast<ProbeLastHelpCallFunc>(
-            reinterpret_cast<void*>(::GetProcAddress(theApp.m_hHtmlHelp, "ProbeLastHelpCall")));
+            reinterpret_cast<void*>(::GetProcAddress(theApp.m_hHtmlHelp.Get(), "ProbeLastHelpCall")));
         static const ProbeHelpCall none = {};
         return pfn ? *pfn() : none;
     }
@@ -232,7 +231,7 @@ TEST_F(HelpProbe, EachFailedStepIsTriedAgain) {
     ASSERT_TRUE(::MoveFileExA(control.c_str(), aside.c_str(), 0));
     ASSERT_TRUE(::CopyFileA(aside.c_str(), planted.c_str(), FALSE));
     EXPECT_EQ(nullptr, theApp.ShowHelp(6020));
-    EXPECT_EQ(nullptr, theApp.m_hHtmlHelp);
+    EXPECT_EQ(nullptr, theApp.m_hHtmlHelp.Get());
     if (theApp.m_hHtmlHelp) ForgetHelp();
     EXPECT_TRUE(::DeleteFileA(planted.c_str()));
     ASSERT_TRUE(::MoveFileExA(aside.c_str(), control.c_str(), 0));
@@ -240,7 +239,7 @@ TEST_F(HelpProbe, EachFailedStepIsTriedAgain) {
     // The control is back, but no module of the plug-in's name is loaded: no path, no call.
     ASSERT_EQ(nullptr, ::GetModuleHandleA("PluginZNT.dll"));
     EXPECT_EQ(nullptr, theApp.ShowHelp(6020));
-    ASSERT_NE(nullptr, theApp.m_hHtmlHelp);
+    ASSERT_NE(nullptr, theApp.m_hHtmlHelp.Get());
     EXPECT_NE(nullptr, theApp.m_pfnHtmlHelp);
     EXPECT_EQ("", theApp.m_strHelpFile);
     EXPECT_EQ(0, Calls());

@@ -1,7 +1,10 @@
 // Owners of one Win32 handle type each: closed by the destructor, movable, not copyable.
+// The framework's own owners and the foundation's are all made from this one template.
 #pragma once
 
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <utility>
 
@@ -24,8 +27,9 @@ public:
     T Get() const noexcept { return m_h; }
     explicit operator bool() const noexcept { return m_h != Invalid(); }
     T Release() noexcept { return std::exchange(m_h, Invalid()); }
+    // Taking over the handle already held keeps it open.
     void Reset(T h = Invalid()) noexcept {
-        if (m_h != Invalid()) Close(m_h);
+        if (m_h != Invalid() && m_h != h) Close(m_h);
         m_h = h;
     }
 
@@ -43,3 +47,8 @@ using CUniqueModule = CUniqueResource<HMODULE, &::FreeLibrary>;
 using CUniqueKey = CUniqueResource<HKEY, &::RegCloseKey>;
 using CUniqueFind = CUniqueResource<HANDLE, &::FindClose, -1>;
 using CUniqueChangeNotification = CUniqueResource<HANDLE, &::FindCloseChangeNotification, -1>;
+// GDI objects: bitmaps and brushes, freed with DeleteObject once no window draws with them.
+using CUniqueBitmap = CUniqueResource<HBITMAP, &::DeleteObject>;
+using CUniqueBrush = CUniqueResource<HBRUSH, &::DeleteObject>;
+using CUniqueMenu = CUniqueResource<HMENU, &::DestroyMenu>;
+using CUniqueImageList = CUniqueResource<HIMAGELIST, &::ImageList_Destroy>;

@@ -1,4 +1,4 @@
-#include "platform/engine/BasesFile.h"
+#include "sdk/engine/BasesFile.h"
 
 #include <cstdint>
 

@@ -1,4 +1,12 @@
 // One bases file: its header values, its signatures, and the parser of its text form.
+// The engine loads these files and the updater installs them: both read them with this one
+// parser, so a file that one side takes the other takes too.
+//
+// The text form, in lines ended by "\n" or "\r\n"; blank lines and lines whose first
+// non-blank is '#' are skipped, fields are separated by runs of blanks or tabs:
+//     ZNTBASES <version 1..4294967295> <yyyy-mm-dd> <records 1..10000000>
+//     <kind 0..10> <threat name> <pattern in hex>      (exactly <records> such lines)
+// Only printable ASCII, blanks and line ends, at most kMaxBasesFileBytes in all.
 #pragma once
 
 #include <windows.h>
