@@ -1,6 +1,7 @@
 #include "platform/host/BenchCommand.h"
 
 #include <windows.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,7 +24,8 @@
 #include "platform/host/HostRegistry.h"
 #include "platform/host/HostSession.h"
 
-const char kBenchUsage[] = "[--sizes BYTES,...] [--streams N] [--threads T] [--async] | --apply OVERRIDES";
+const char kBenchUsage[] =
+    "[--sizes BYTES,...] [--streams N] [--threads T] [--async] [--idle SECONDS] | --apply OVERRIDES";
 
 namespace {
 
@@ -195,6 +197,13 @@ void PrintSize(DWORD cbSize, DWORD nThreads, int nSections, const SizeFigures& f
     std::printf("  distance to the floor: %+.1f%%\n", dFloor > 0 ? (f.dPlugin - dFloor) / dFloor * 100 : 0.0);
 }
 
+double WorkingSetMB() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    return ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters) ? counters.WorkingSetSize / kMB
+                                                                                      : 0.0;
+}
+
 std::optional<double> AppendSeconds(CHostSession& session) {
     CPluginInterface plugin(session.Exports());
     if (!plugin || plugin->SetSource("http://veltrane-host/bench/append", nullptr, 0x7F000001, "bench") != DSA_OK)
@@ -321,6 +330,7 @@ int RunBench(const std::vector<std::string>& args) {
                             {"--streams", true},
                             {"--threads", true},
                             {"--async", false},
+                            {"--idle", true},
                             {"--apply", true}});
     if (!cmd.Operands().empty()) throw CHostError("bench takes no operand: " + cmd.Operands().front());
     if (cmd.Has("--apply")) {
@@ -349,6 +359,13 @@ int RunBench(const std::vector<std::string>& args) {
                 static_cast<unsigned long>(nThreads), bAsync ? "asynchronous" : "synchronous",
                 static_cast<unsigned long>(nStreams));
     for (DWORD cbSize : sizes) PrintSize(cbSize, nThreads, nSections, MeasureSize(session, engine, cbSize, nThreads, nStreams));
+    // What the streams leave behind once none runs, and after the host has been idle.
+    if (cmd.Has("--idle")) {
+        const DWORD dwIdle = cmd.Number("--idle", 0, 0, 3600);
+        std::printf("working set: %.1f MB after the streams ended", WorkingSetMB());
+        ::Sleep(dwIdle * 1000);
+        std::printf(", %.1f MB after %lu s idle\n", WorkingSetMB(), static_cast<unsigned long>(dwIdle));
+    }
 
     if (std::optional<double> seconds = AppendSeconds(session))
         std::printf("append: 64 MB in 4 KB pieces to one interface in %.3f s (%.1f MB/s)\n", *seconds,
