@@ -124,7 +124,7 @@ BYTE* ZanthorDataScanningInterface::DetachData() {
 
 bool ZanthorDataScanningInterface::GrowData(DWORD cbNeeded) {
     // Geometric growth: a stream delivered in many small pieces costs linear copying.
-    DWORD capacity = std::max<DWORD>(cbNeeded, m_cbCapacity <= 0x7FFFFFFFu ? m_cbCapacity * 2 : cbNeeded);
+    DWORD capacity = StreamCapacity(m_cbCapacity, cbNeeded);
     // A finished stream's buffer is already mapped: the copy into it costs no page faults.
     DWORD cbWarm = 0;
     if (BYTE* warm = g_streamBuffers.Take(capacity, &cbWarm)) {

@@ -5,8 +5,9 @@
 
 #include "platform/engine/ObjectReader.h"
 
-// The data a memory scan may look inside: a ZIP or gzip archive by its first bytes.
-bool StartsAsArchive(const BYTE* pData, size_t cbData);
+// The data a memory scan may look inside: a ZIP or gzip archive by its first bytes, or a
+// ZIP by its end record, wherever the archive starts.
+bool MayHoldArchive(const BYTE* pData, size_t cbData);
 
 // Every object, the data and each member at every level, is matched as it stands; an
 // archive's members are then scanned as objects of their own. The first signature found

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+
+#include "platform/engine/BufferPool.h"
 
 size_t CMemorySource::Read(BYTE* p, size_t cb) {
     cb = std::min(cb, m_cbLeft);
@@ -21,7 +24,9 @@ size_t CFileSource::Read(BYTE* p, size_t cb) {
 }
 
 CObjectReader::CObjectReader(CScanSession& session, CByteSource& source)
-    : m_session(session), m_source(source), m_buffer(kMaxNeed + kScanPieceBytes) {}
+    : m_session(session), m_source(source), m_buffer(g_scanBuffers.Take(kMaxNeed + kScanPieceBytes)) {}
+
+CObjectReader::~CObjectReader() { g_scanBuffers.Give(std::move(m_buffer)); }
 
 bool CObjectReader::Need(size_t cb) {
     while (Size() < cb) {

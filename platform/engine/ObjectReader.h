@@ -14,14 +14,19 @@ public:
     virtual ~CByteSource() = default;
     // Up to cb bytes into p; 0 at the end of the data, and once the session has stopped.
     virtual size_t Read(BYTE* p, size_t cb) = 0;
+    // All of the object's bytes, when they lie in memory whole; nullptr otherwise.
+    virtual const BYTE* Whole(size_t* pcb) const { return (void)pcb, nullptr; }
 };
 
 class CMemorySource : public CByteSource {
 public:
-    CMemorySource(const BYTE* pData, size_t cbData) : m_pData(pData), m_cbLeft(cbData) {}
+    CMemorySource(const BYTE* pData, size_t cbData) : m_pBase(pData), m_cbBase(cbData), m_pData(pData), m_cbLeft(cbData) {}
     size_t Read(BYTE* p, size_t cb) override;
+    const BYTE* Whole(size_t* pcb) const override { return *pcb = m_cbBase, m_pBase; }
 
 private:
+    const BYTE* m_pBase;
+    size_t m_cbBase;
     const BYTE* m_pData;
     size_t m_cbLeft;
 };
@@ -46,6 +51,7 @@ public:
     static constexpr size_t kMaxNeed = 64 * 1024 + 64;
 
     CObjectReader(CScanSession& session, CByteSource& source);
+    ~CObjectReader();  // the buffer goes back to the pool
     CObjectReader(const CObjectReader&) = delete;
     CObjectReader& operator=(const CObjectReader&) = delete;
 

@@ -35,7 +35,7 @@ CScanOutcome Cancelled() {
 
 CScanOutcome ScanMemoryWith(const CBases& bases, const BYTE* pData, size_t cbData, DWORD dwFlags,
                             const std::atomic<bool>& bCancel) {
-    if ((dwFlags & kScanFlagArchives) && StartsAsArchive(pData, cbData)) {
+    if ((dwFlags & kScanFlagArchives) && MayHoldArchive(pData, cbData)) {
         CMemorySource source(pData, cbData);
         return ScanObjectWith(bases, kArchiveLimits, source, true, bCancel);
     }

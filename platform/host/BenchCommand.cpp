@@ -1,6 +1,7 @@
 #include "platform/host/BenchCommand.h"
 
 #include <windows.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,7 +24,8 @@
 #include "platform/host/HostRegistry.h"
 #include "platform/host/HostSession.h"
 
-const char kBenchUsage[] = "[--sizes BYTES,...] [--streams N] [--threads T] [--async] | --apply OVERRIDES";
+const char kBenchUsage[] =
+    "[--sizes BYTES,...] [--streams N] [--threads T] [--async] [--idle SECONDS] | --apply OVERRIDES";
 
 namespace {
 
@@ -35,7 +37,6 @@ constexpr DWORD kStreamPiece = 64 * 1024;
 constexpr DWORD kAppendTotal = 64 * 1024 * 1024;
 constexpr DWORD kAppendPiece = 4 * 1024;
 constexpr DWORD kScanFlags = 0x63;  // packed, archives, both mail formats: the plug-in's defaults
-constexpr int kRoundTrips = 8;      // mutex round trips timed together, for a clock-sized figure
 constexpr double kMB = 1024.0 * 1024.0;
 constexpr DWORD kApplyStreamSize = 64 * 1024;
 constexpr size_t kBlobFixedHead = 13 * 4 + 6 + 4 + 1;  // actions, scan options, level, apply-to-all
@@ -45,6 +46,9 @@ constexpr size_t kBlobFixedHead = 13 * 4 + 6 + 4 + 1;  // actions, scan options,
 // in the source setup is the owner's own count; the asynchronous barrier adds one.
 constexpr int kLockSectionsSynchronous = 4;
 constexpr int kLockSectionsAsynchronous = 5;
+// An asynchronous scan's event: created, the engine's worker woken and waiting no more, the
+// event set by it and waited for by the stream, and closed.
+constexpr int kAsyncEventCalls = 6;
 
 using Clock = std::chrono::steady_clock;
 
@@ -54,14 +58,20 @@ double MillisecondsSince(Clock::time_point start) {
 
 // One thread's figures for one size, a stream each, the thread's first stream left out.
 struct ThreadFigures {
-    std::vector<double> plugin, engine, copy, roundTrip;
+    std::vector<double> plugin, engine, copy, locks;
     unsigned nFailed = 0;  // streams or scans that did not come back as clean
 };
 
 // The pooled figures of every thread, as medians in milliseconds.
 struct SizeFigures {
-    double dPlugin = 0, dEngine = 0, dCopy = 0, dRoundTrip = 0;
+    double dPlugin = 0, dEngine = 0, dCopy = 0, dLocks = 0;
     unsigned nFailed = 0;
+};
+
+// What a stream's synchronisation costs when every thread needs it at once.
+struct LockWork {
+    int nSections;  // on the one shared mutex
+    bool bAsyncEvent;
 };
 
 std::vector<BYTE> RandomBytes(DWORD cb) {
@@ -99,23 +109,13 @@ bool PluginStream(CHostSession& session, const std::vector<BYTE>& data, DWORD dw
     return plugin->Verify() == DSA_RESULT_PASS;
 }
 
-double RoundTripMilliseconds(HANDLE hMutex) {
-    Clock::time_point start = Clock::now();
-    for (int i = 0; i < kRoundTrips; ++i) {
-        ::WaitForSingleObject(hMutex, INFINITE);
-        ::ReleaseMutex(hMutex);
-    }
-    return MillisecondsSince(start) / kRoundTrips;
-}
-
 // Alternates, on this thread, a stream through the plug-in, the engine's scan of the same
-// bytes, one copy of them into warm memory and the mutex round trips, so that the
-// machine's drift touches all four alike.
+// bytes and one copy of them into warm memory, so that the machine's drift touches all
+// three alike.
 ThreadFigures MeasureThread(CHostSession& session, CDirectEngine& engine, const std::vector<BYTE>& data,
                             DWORD dwThread, DWORD nStreams) {
     ThreadFigures figures;
     std::vector<BYTE> warm(data.size(), 1);
-    CUniqueHandle mutex(::CreateMutexA(nullptr, FALSE, nullptr));
     for (DWORD n = 0; n <= nStreams; ++n) {
         Clock::time_point start = Clock::now();
         bool bClean = PluginStream(session, data, dwThread, n);
@@ -131,15 +131,38 @@ ThreadFigures MeasureThread(CHostSession& session, CDirectEngine& engine, const 
         std::memcpy(warm.data(), data.data(), data.size());
         double dCopy = MillisecondsSince(start);
 
-        double dRoundTrip = RoundTripMilliseconds(mutex.Get());
         if (n == 0) continue;  // the thread's first stream warms what it touches
         figures.plugin.push_back(dPlugin);
         figures.engine.push_back(dEngine);
         figures.copy.push_back(dCopy);
-        figures.roundTrip.push_back(dRoundTrip);
         if (!bClean) ++figures.nFailed;
     }
     return figures;
+}
+
+void AsyncEventCalls(HANDLE hWake) {
+    CUniqueHandle event(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    ::ReleaseSemaphore(hWake, 1, nullptr);
+    ::WaitForSingleObject(hWake, INFINITE);
+    ::SetEvent(event.Get());
+    ::WaitForSingleObject(event.Get(), INFINITE);
+}
+
+// A stream's lock sections, each a round trip on the mutex that every thread shares, and
+// the asynchronous event's calls: per stream, as the threads contend for them together.
+std::vector<double> MeasureLocks(HANDLE hShared, LockWork work, DWORD nStreams) {
+    std::vector<double> locks;
+    CUniqueHandle wake(::CreateSemaphoreA(nullptr, 0, 1, nullptr));
+    for (DWORD n = 0; n <= nStreams; ++n) {
+        Clock::time_point start = Clock::now();
+        for (int i = 0; i < work.nSections; ++i) {
+            ::WaitForSingleObject(hShared, INFINITE);
+            ::ReleaseMutex(hShared);
+        }
+        if (work.bAsyncEvent) AsyncEventCalls(wake.Get());
+        if (n > 0) locks.push_back(MillisecondsSince(start));
+    }
+    return locks;
 }
 
 double Median(std::vector<double> values) {
@@ -149,50 +172,74 @@ double Median(std::vector<double> values) {
     return *middle;
 }
 
-SizeFigures MeasureSize(CHostSession& session, CDirectEngine& engine, DWORD cbSize, DWORD nThreads,
-                        DWORD nStreams) {
-    const std::vector<BYTE> data = RandomBytes(cbSize);
-    std::vector<ThreadFigures> perThread(nThreads);
+// Each of nThreads threads runs fn(t), all starting together; a thread that throws counts
+// as crashed.
+unsigned RunThreads(DWORD nThreads, const std::function<void(DWORD)>& fn) {
     std::atomic<unsigned> crashed{0};
+    std::atomic<DWORD> ready{0};
     std::vector<std::thread> threads;
     for (DWORD t = 0; t < nThreads; ++t)
         threads.emplace_back([&, t] {
+            for (++ready; ready < nThreads;) std::this_thread::yield();
             try {
-                perThread[t] = MeasureThread(session, engine, data, t, nStreams);
+                fn(t);
             } catch (...) {
                 ++crashed;
             }
         });
     for (std::thread& thread : threads) thread.join();
+    return crashed;
+}
+
+// The streams first; then, in a phase of its own, the lock term with as many threads.
+SizeFigures MeasureSize(CHostSession& session, CDirectEngine& engine, DWORD cbSize, DWORD nThreads,
+                        DWORD nStreams, LockWork work) {
+    const std::vector<BYTE> data = RandomBytes(cbSize);
+    std::vector<ThreadFigures> perThread(nThreads);
+    unsigned crashed = RunThreads(nThreads, [&](DWORD t) { perThread[t] = MeasureThread(session, engine, data, t, nStreams); });
+    CUniqueHandle shared(::CreateMutexA(nullptr, FALSE, nullptr));
+    crashed += RunThreads(nThreads, [&](DWORD t) { perThread[t].locks = MeasureLocks(shared.Get(), work, nStreams); });
 
     ThreadFigures pooled;
     for (const ThreadFigures& f : perThread) {
         pooled.plugin.insert(pooled.plugin.end(), f.plugin.begin(), f.plugin.end());
         pooled.engine.insert(pooled.engine.end(), f.engine.begin(), f.engine.end());
         pooled.copy.insert(pooled.copy.end(), f.copy.begin(), f.copy.end());
-        pooled.roundTrip.insert(pooled.roundTrip.end(), f.roundTrip.begin(), f.roundTrip.end());
+        pooled.locks.insert(pooled.locks.end(), f.locks.begin(), f.locks.end());
         pooled.nFailed += f.nFailed;
     }
     SizeFigures figures;
     figures.dPlugin = Median(pooled.plugin);
     figures.dEngine = Median(pooled.engine);
     figures.dCopy = Median(pooled.copy);
-    figures.dRoundTrip = Median(pooled.roundTrip);
+    figures.dLocks = Median(pooled.locks);
     figures.nFailed = pooled.nFailed + crashed * nStreams;
     return figures;
 }
 
-void PrintSize(DWORD cbSize, DWORD nThreads, int nSections, const SizeFigures& f) {
-    double dFloor = f.dEngine + f.dCopy + nSections * f.dRoundTrip;
+void PrintSize(DWORD cbSize, DWORD nThreads, LockWork work, const SizeFigures& f) {
+    double dFloor = f.dEngine + f.dCopy + f.dLocks;
     std::printf("%lu bytes:\n", static_cast<unsigned long>(cbSize));
     std::printf("  plug-in: %.3f ms a stream, %.1f MB/s over %lu threads", f.dPlugin,
                 f.dPlugin > 0 ? nThreads * (cbSize / kMB) / (f.dPlugin / 1000) : 0.0,
                 static_cast<unsigned long>(nThreads));
     if (f.nFailed) std::printf(" (%u not clean or failed)", f.nFailed);
     std::printf("\n  engine: %.3f ms a scan\n", f.dEngine);
-    std::printf("  floor: %.3f ms = engine %.3f + warm copy %.3f + %d lock sections x %.3f round trip\n", dFloor,
-                f.dEngine, f.dCopy, nSections, f.dRoundTrip);
+    std::printf("  floor: %.3f ms = engine %.3f + warm copy %.3f + lock term %.3f (%d lock sections%s on one mutex, "
+                "%lu threads at once)\n",
+                dFloor, f.dEngine, f.dCopy, f.dLocks, work.nSections,
+                work.bAsyncEvent ? (" and the event's " + std::to_string(kAsyncEventCalls) + " calls").c_str() : "",
+                static_cast<unsigned long>(nThreads));
+    std::printf("  streams a second over the threads: plug-in %.0f, floor %.0f\n",
+                f.dPlugin > 0 ? nThreads * 1000 / f.dPlugin : 0.0, dFloor > 0 ? nThreads * 1000 / dFloor : 0.0);
     std::printf("  distance to the floor: %+.1f%%\n", dFloor > 0 ? (f.dPlugin - dFloor) / dFloor * 100 : 0.0);
+}
+
+double WorkingSetMB() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    return ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters) ? counters.WorkingSetSize / kMB
+                                                                                      : 0.0;
 }
 
 std::optional<double> AppendSeconds(CHostSession& session) {
@@ -321,6 +368,7 @@ int RunBench(const std::vector<std::string>& args) {
                             {"--streams", true},
                             {"--threads", true},
                             {"--async", false},
+                            {"--idle", true},
                             {"--apply", true}});
     if (!cmd.Operands().empty()) throw CHostError("bench takes no operand: " + cmd.Operands().front());
     if (cmd.Has("--apply")) {
@@ -334,7 +382,7 @@ int RunBench(const std::vector<std::string>& args) {
     const DWORD nStreams = cmd.Number("--streams", kDefaultStreams, 1, 1000000);
     const DWORD nThreads = cmd.Number("--threads", kDefaultThreads, 1, 64);
     const bool bAsync = cmd.Has("--async");
-    const int nSections = bAsync ? kLockSectionsAsynchronous : kLockSectionsSynchronous;
+    const LockWork work = {bAsync ? kLockSectionsAsynchronous : kLockSectionsSynchronous, bAsync};
 
     // Read by the plug-in at its first-run start only, so set before it and put back after it.
     std::optional<CScopedRegDword> scanMode;
@@ -348,7 +396,15 @@ int RunBench(const std::vector<std::string>& args) {
                 "one; medians (1 MB = 1048576 bytes)\n",
                 static_cast<unsigned long>(nThreads), bAsync ? "asynchronous" : "synchronous",
                 static_cast<unsigned long>(nStreams));
-    for (DWORD cbSize : sizes) PrintSize(cbSize, nThreads, nSections, MeasureSize(session, engine, cbSize, nThreads, nStreams));
+    for (DWORD cbSize : sizes)
+        PrintSize(cbSize, nThreads, work, MeasureSize(session, engine, cbSize, nThreads, nStreams, work));
+    // What the streams leave behind once none runs, and after the host has been idle.
+    if (cmd.Has("--idle")) {
+        const DWORD dwIdle = cmd.Number("--idle", 0, 0, 3600);
+        std::printf("working set: %.1f MB after the streams ended", WorkingSetMB());
+        ::Sleep(dwIdle * 1000);
+        std::printf(", %.1f MB after %lu s idle\n", WorkingSetMB(), static_cast<unsigned long>(dwIdle));
+    }
 
     if (std::optional<double> seconds = AppendSeconds(session))
         std::printf("append: 64 MB in 4 KB pieces to one interface in %.3f s (%.1f MB/s)\n", *seconds,

@@ -17,7 +17,6 @@ const char kConfigUsage[] = "export FILE | import FILE";
 namespace {
 
 constexpr DWORD kErrorBit = 0x80000000;  // no blob is that large: the sizing pass failed
-constexpr DWORD kMaxBlob = 64 * 1024 * 1024;
 
 std::string ErrorText(const std::string& strWhat, const std::string& strPath) {
     return "cannot " + strWhat + " " + strPath + " (error " + std::to_string(::GetLastError()) + ")";
@@ -46,7 +45,7 @@ std::vector<BYTE> ReadBlobFile(const std::string& strPath) {
     if (!::GetFileSizeEx(file.Get(), &size)) throw CHostError(ErrorText("read", strPath));
     // An empty blob would be accepted and change nothing: refused rather than reported as applied.
     if (size.QuadPart == 0) throw CHostError(strPath + " is empty");
-    if (size.QuadPart > kMaxBlob) throw CHostError(strPath + " is too large for a configuration");
+    if (size.QuadPart > kMaxBlobBytes) throw CHostError(strPath + " is too large for a configuration");
     std::vector<BYTE> blob(size_t(size.QuadPart));
     DWORD cbRead = 0;
     if (!::ReadFile(file.Get(), blob.data(), DWORD(blob.size()), &cbRead, nullptr) || cbRead != blob.size())

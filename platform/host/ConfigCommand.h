@@ -15,6 +15,9 @@ extern const char kConfigUsage[];
 // Throws CHostError when the plug-in refuses or the two passes disagree.
 std::vector<BYTE> FetchConfiguration(IDataScanningInterface* pPlugin);
 
+// No configuration blob is this large.
+constexpr DWORD kMaxBlobBytes = 64 * 1024 * 1024;
+
 // A blob file read whole (a missing, empty or oversized file throws CHostError), or written.
 std::vector<BYTE> ReadBlobFile(const std::string& strPath);
 void WriteBlobFile(const std::string& strPath, const std::vector<BYTE>& blob);

@@ -3,7 +3,10 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "sdk/host/HostCodes.h"
 #include "framework/UniqueHandle.h"
@@ -22,24 +25,62 @@ namespace {
 const char kInstanceCommand[] = "console-instance";
 const OptionSpec kScreenshotsOption = {"--screenshots", true};
 
-// A file of its own in the temporary folder, removed with this object.
-class CTempFile {
-public:
-    CTempFile() {
-        char szFolder[MAX_PATH], szPath[MAX_PATH];
-        DWORD n = ::GetTempPathA(MAX_PATH, szFolder);
-        if (n == 0 || n >= MAX_PATH || !::GetTempFileNameA(szFolder, "vhc", 0, szPath))
-            throw CHostError("cannot create a temporary file (error " + std::to_string(::GetLastError()) + ")");
-        m_strPath = szPath;
+// One end of a pipe for this process, the other for the console instance, which inherits
+// it: the blobs go through the pipes only, never through a file that others could open.
+struct CHandOverPipe {
+    CUniqueHandle ours, childs;
+    // bChildReads: the child reads what this process writes.
+    explicit CHandOverPipe(bool bChildReads) {
+        SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+        HANDLE hRead = nullptr, hWrite = nullptr;
+        if (!::CreatePipe(&hRead, &hWrite, &sa, 0))
+            throw CHostError("cannot create a pipe (error " + std::to_string(::GetLastError()) + ")");
+        CUniqueHandle read(hRead), write(hWrite);
+        ours = std::move(bChildReads ? write : read);
+        childs = std::move(bChildReads ? read : write);
+        if (!::SetHandleInformation(ours.Get(), HANDLE_FLAG_INHERIT, 0))
+            throw CHostError("cannot keep a pipe end (error " + std::to_string(::GetLastError()) + ")");
     }
-    ~CTempFile() { ::DeleteFileA(m_strPath.c_str()); }
-    CTempFile(const CTempFile&) = delete;
-    CTempFile& operator=(const CTempFile&) = delete;
-    const std::string& Path() const { return m_strPath; }
-
-private:
-    std::string m_strPath;
+    std::string ChildsValue() const { return std::to_string(HandleToULong(childs.Get())); }
 };
+
+// A frame: the blob's length as 4 bytes, then the blob. What the writer's end of the pipe
+// gave until it closed is a blob only when it is exactly one whole frame.
+void WriteFrame(HANDLE hPipe, const std::vector<BYTE>& blob) {
+    const DWORD cbBlob = DWORD(blob.size());
+    std::vector<BYTE> frame(reinterpret_cast<const BYTE*>(&cbBlob), reinterpret_cast<const BYTE*>(&cbBlob) + 4);
+    frame.insert(frame.end(), blob.begin(), blob.end());
+    DWORD cbWritten = 0;
+    if (!::WriteFile(hPipe, frame.data(), DWORD(frame.size()), &cbWritten, nullptr) || cbWritten != frame.size())
+        throw CHostError("cannot hand a blob over (error " + std::to_string(::GetLastError()) + ")");
+}
+
+std::vector<BYTE> ReadToEnd(HANDLE hPipe) {
+    std::vector<BYTE> bytes;
+    BYTE piece[16 * 1024];
+    DWORD cb = 0;
+    while (bytes.size() <= kMaxBlobBytes + 4u && ::ReadFile(hPipe, piece, sizeof piece, &cb, nullptr) && cb > 0)
+        bytes.insert(bytes.end(), piece, piece + cb);
+    return bytes;
+}
+
+std::optional<std::vector<BYTE>> WholeFrame(const std::vector<BYTE>& bytes) {
+    DWORD cbBlob = 0;
+    if (bytes.size() < 4) return std::nullopt;
+    std::memcpy(&cbBlob, bytes.data(), 4);
+    if (cbBlob == 0 || cbBlob > kMaxBlobBytes || bytes.size() - 4 != cbBlob) return std::nullopt;
+    return std::vector<BYTE>(bytes.begin() + 4, bytes.end());
+}
+
+// An inherited pipe end, kept from the processes that the console starts in turn: one that
+// held the service's pipe open would keep the service waiting after the console ended.
+HANDLE InheritedPipe(const std::string& text) {
+    DWORD dwValue = 0;
+    HANDLE hPipe = ParseDecimal(text, dwValue) ? ULongToHandle(dwValue) : nullptr;
+    if (!hPipe || !::SetHandleInformation(hPipe, HANDLE_FLAG_INHERIT, 0))
+        throw CHostError("not an inherited pipe: " + text);
+    return hPipe;
+}
 
 std::string Quoted(const std::string& strArgument) { return "\"" + strArgument + "\""; }
 
@@ -51,17 +92,23 @@ std::string FullPath(const std::string& strPath) {
 }
 
 // This program again as the console instance, ended with this process at the latest (its
-// job closes with us); its output is ours. Returns its exit status.
-DWORD RunInstance(const std::string& strArguments) {
+// job closes with us); its output is ours, and it inherits the pipes' ends of its own.
+struct CInstance {
+    CUniqueHandle job, process;
+};
+
+CInstance StartInstance(const std::string& strArguments) {
     char szExe[MAX_PATH];
     DWORD n = ::GetModuleFileNameA(nullptr, szExe, MAX_PATH);
     if (n == 0 || n >= MAX_PATH) throw CHostError("cannot read the host's own file name");
     std::string commandLine = Quoted(szExe) + " " + kInstanceCommand + " " + strArguments;
 
-    CUniqueHandle job(::CreateJobObjectA(nullptr, nullptr));
+    CInstance instance;
+    instance.job.Reset(::CreateJobObjectA(nullptr, nullptr));
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    if (job) ::SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    if (instance.job)
+        ::SetInformationJobObject(instance.job.Get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
 
     std::fflush(stdout);
     STARTUPINFOA startup{};
@@ -70,14 +117,34 @@ DWORD RunInstance(const std::string& strArguments) {
     if (!::CreateProcessA(szExe, &commandLine[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,
                           &startup, &info))
         throw CHostError("cannot start the console instance (error " + std::to_string(::GetLastError()) + ")");
-    CUniqueHandle process(info.hProcess), thread(info.hThread);
-    if (job) ::AssignProcessToJobObject(job.Get(), process.Get());
+    instance.process.Reset(info.hProcess);
+    CUniqueHandle thread(info.hThread);
+    if (instance.job) ::AssignProcessToJobObject(instance.job.Get(), instance.process.Get());
     ::ResumeThread(thread.Get());
+    return instance;
+}
+
+// The console's answer: its blob after OK; nothing after Cancel. Anything else, a child that
+// died, or one that ended inside or after its frame, leaves the service as it was.
+std::optional<std::vector<BYTE>> ConsoleAnswer(const std::vector<BYTE>& serviceBlob, const std::string& strOptions) {
+    CHandOverPipe toConsole(true), fromConsole(false);
+    CInstance instance = StartInstance(toConsole.ChildsValue() + " " + fromConsole.ChildsValue() + strOptions);
+    // Only the child holds the other ends now: its end closes the pipes.
+    toConsole.childs.Reset();
+    fromConsole.childs.Reset();
+    WriteFrame(toConsole.ours.Get(), serviceBlob);
+    toConsole.ours.Reset();
     // The console waits for its user: as long as it takes.
-    ::WaitForSingleObject(process.Get(), INFINITE);
+    const std::vector<BYTE> answer = ReadToEnd(fromConsole.ours.Get());
+    ::WaitForSingleObject(instance.process.Get(), INFINITE);
     DWORD dwExit = kExitError;
-    ::GetExitCodeProcess(process.Get(), &dwExit);
-    return dwExit;
+    ::GetExitCodeProcess(instance.process.Get(), &dwExit);
+    if (dwExit == kConsoleCancelled && answer.empty()) return std::nullopt;
+    std::optional<std::vector<BYTE>> blob = WholeFrame(answer);
+    if (dwExit != kExitPassed || !blob)
+        throw CHostError("the console instance ended without a whole answer (exit status " + std::to_string(dwExit) +
+                         ", " + std::to_string(answer.size()) + " bytes received)");
+    return blob;
 }
 
 }  // namespace
@@ -87,32 +154,24 @@ int RunConsole(const std::vector<std::string>& args) {
     if (!cmd.Operands().empty()) throw CHostError("console takes no operands");
     // Read before the plug-in starts: a wrong file changes nothing.
     std::unique_ptr<CHostUserFile> users = LoadUsersOption(cmd);
-    std::string strArguments;
+    std::string strOptions;
     if (cmd.Has("--screenshots")) {
         const std::string folder = FullPath(cmd.Text("--screenshots", ""));
         if (!::CreateDirectoryA(folder.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
             throw CHostError("cannot create the folder " + folder);
-        strArguments = " --screenshots " + Quoted(folder);
+        strOptions = " --screenshots " + Quoted(folder);
     }
 
     // The service has the users before it exports its blob, so the console lists them.
     CHostSession session(users.get());
     std::unique_ptr<CPluginInterface> plugin = session.NewInterface();
-    CTempFile serviceBlob, consoleBlob;
-    WriteBlobFile(serviceBlob.Path(), FetchConfiguration(plugin->Get()));
-    ::DeleteFileA(consoleBlob.Path().c_str());  // written by the console after OK only
-
-    DWORD dwExit = RunInstance(Quoted(serviceBlob.Path()) + " " + Quoted(consoleBlob.Path()) + strArguments);
-    if (dwExit == kConsoleCancelled) {
+    std::optional<std::vector<BYTE>> blob = ConsoleAnswer(FetchConfiguration(plugin->Get()), strOptions);
+    if (!blob) {
         std::printf("console: cancelled; the service's configuration is unchanged\n");
         return kExitPassed;
     }
-    if (dwExit != kExitPassed)
-        throw CHostError("the console instance failed (exit status " + std::to_string(dwExit) + ")");
-
-    std::vector<BYTE> blob = ReadBlobFile(consoleBlob.Path());
-    DWORD dwResult = plugin->Get()->SetConfiguration(blob.data(), DWORD(blob.size()));
-    std::printf("console: the service applied %lu bytes: %s\n", static_cast<unsigned long>(blob.size()),
+    DWORD dwResult = plugin->Get()->SetConfiguration(blob->data(), DWORD(blob->size()));
+    std::printf("console: the service applied %lu bytes: %s\n", static_cast<unsigned long>(blob->size()),
                 DescribeHostCode(dwResult).c_str());
     return dwResult == DSA_OK ? kExitPassed : kExitError;
 }
@@ -120,12 +179,14 @@ int RunConsole(const std::vector<std::string>& args) {
 int RunConsoleInstance(const std::vector<std::string>& args) {
     CCommandLine cmd(args, {kScreenshotsOption});
     const std::vector<std::string>& operands = cmd.Operands();
-    if (operands.size() != 2) throw CHostError(std::string(kInstanceCommand) + " wants BLOB-IN BLOB-OUT");
-    std::vector<BYTE> serviceBlob = ReadBlobFile(operands[0]);
+    if (operands.size() != 2) throw CHostError(std::string(kInstanceCommand) + " wants PIPE-IN PIPE-OUT");
+    CUniqueHandle fromService(InheritedPipe(operands[0])), toService(InheritedPipe(operands[1]));
+    std::optional<std::vector<BYTE>> serviceBlob = WholeFrame(ReadToEnd(fromService.Get()));
+    if (!serviceBlob) throw CHostError("the service's blob did not arrive whole");
 
     CHostSession session(nullptr, HostInstance::kConsole);
     std::unique_ptr<CPluginInterface> plugin = session.NewInterface();
-    DWORD dwResult = plugin->Get()->SetConfiguration(serviceBlob.data(), DWORD(serviceBlob.size()));
+    DWORD dwResult = plugin->Get()->SetConfiguration(serviceBlob->data(), DWORD(serviceBlob->size()));
     if (dwResult != DSA_OK) throw CHostError("the console's SetConfiguration returned " + DescribeHostCode(dwResult));
 
     std::unique_ptr<CPageScreenshots> screenshots;
@@ -136,6 +197,6 @@ int RunConsoleInstance(const std::vector<std::string>& args) {
         throw CHostError("ShowConfiguration returned " + DescribeHostCode(dwShown));
     if (screenshots && !bScreenshotsSaved) throw CHostError("the screenshots were not all written");
     if (dwShown == DSA_ERROR_CANCELLED) return kConsoleCancelled;
-    WriteBlobFile(operands[1], FetchConfiguration(plugin->Get()));
+    WriteFrame(toService.Get(), FetchConfiguration(plugin->Get()));
     return kExitPassed;
 }

@@ -1,7 +1,7 @@
 // "veltrane-host console": the configuration dialog of the running service, shown as the
 // remote console shows it. The service runs in this process; the console instance runs in
 // a child process of this program ("console-instance", not listed in the usage), and the
-// two hand their blobs over through temporary files.
+// two hand their blobs over through pipes whose child ends the child inherits.
 #pragma once
 
 #include <string>
@@ -14,7 +14,9 @@ extern const char kConsoleUsage[];
 // kExitPassed). kExitError when a step fails.
 int RunConsole(const std::vector<std::string>& args);
 
-// The child: "console-instance BLOB-IN BLOB-OUT [--screenshots FOLDER]". kExitPassed with the
-// console's blob in BLOB-OUT after OK, kConsoleCancelled after any other end of the dialog.
+// The child: "console-instance PIPE-IN PIPE-OUT [--screenshots FOLDER]", the inherited pipe
+// ends' handle values. The service's blob comes whole through PIPE-IN; kExitPassed with the
+// console's blob sent through PIPE-OUT after OK, kConsoleCancelled, with nothing sent, after
+// any other end of the dialog.
 int RunConsoleInstance(const std::vector<std::string>& args);
 constexpr int kConsoleCancelled = 1;

@@ -1,9 +1,13 @@
 // Prints what archive bombs cost the engine's scans: milliseconds per scan and the memory the
-// process peaked at. Not a test: the figures depend on the machine.
+// process peaked at; then what an archive of many members costs against zlib's own inflate.
+// Not a test: the figures depend on the machine.
 #include <windows.h>
 #include <psapi.h>
 
+#include <zlib.h>
+
 #include <cstdio>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +50,70 @@ void Measure(CEngineLibrary& engine, const CScratchFolder& scratch, const char* 
     }
 }
 
+double MillisecondsOf(const LARGE_INTEGER& start, const LARGE_INTEGER& end) {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return 1000.0 * (end.QuadPart - start.QuadPart) / frequency.QuadPart;
+}
+
+// Text-like bytes that deflate to about a third.
+std::string Words(size_t cb, unsigned nSeed) {
+    static const char* const kWords[] = {"proxy ", "stream ", "member ", "archive ", "scan ", "the ", "of ",
+                                         "header\r\n", "data ", "engine ", "bases ", "clean "};
+    std::mt19937 generator(nSeed);
+    std::string text;
+    while (text.size() < cb) text += kWords[generator() % (sizeof kWords / sizeof *kWords)];
+    text.resize(cb);
+    return text;
+}
+
+// A ZIP of many deflated members scanned from memory, against zlib inflating the same
+// members into one warm buffer: what the archive scan adds to the inflate itself.
+void MeasureMembers(CEngineLibrary& engine) {
+    const int kRuns = 40;
+    const size_t kMembers = 200, kMemberBytes = 64 * 1024;
+    std::vector<CZipMember> members;
+    std::vector<std::string> packed;
+    for (size_t i = 0; i < kMembers; ++i) {
+        members.push_back({"member" + std::to_string(i) + ".txt", Words(kMemberBytes, unsigned(i))});
+        packed.push_back(Deflate(members.back().strData));
+    }
+    const std::string zip = Zip(members);
+
+    LARGE_INTEGER start, end;
+    QueryPerformanceCounter(&start);
+    LONG nKind = -1;
+    for (int i = 0; i < kRuns; ++i) {
+        EngineResultRecord result{};
+        CProbe probe;
+        engine.ScanMemory(zip.data(), static_cast<DWORD>(zip.size()), &probe, nullptr, &result);
+        nKind = result.nKind;
+    }
+    QueryPerformanceCounter(&end);
+    const double dScan = MillisecondsOf(start, end);
+
+    std::vector<BYTE> out(kMemberBytes);
+    QueryPerformanceCounter(&start);
+    for (int i = 0; i < kRuns; ++i) {
+        for (const std::string& member : packed) {
+            z_stream stream{};
+            inflateInit2(&stream, -MAX_WBITS);
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(member.data()));
+            stream.avail_in = static_cast<uInt>(member.size());
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(out.size());
+            inflate(&stream, Z_FINISH);
+            inflateEnd(&stream);
+        }
+    }
+    QueryPerformanceCounter(&end);
+    const double dInflate = MillisecondsOf(start, end);
+    std::printf("members: a ZIP of %zu deflated members of %zu KB (%zu bytes), %d memory scans: kind %ld, %.0f ms\n",
+                kMembers, kMemberBytes / 1024, zip.size(), kRuns, nKind, dScan);
+    std::printf("  zlib's own inflate of the same members %d times: %.0f ms; the scan takes %.2fx\n", kRuns, dInflate,
+                dScan / dInflate);
+}
+
 // The scans run in a process of their own, so that its peak memory is theirs and not that
 // of building the bombs.
 int ScanFiles(int argc, char** argv) {
@@ -64,6 +132,7 @@ int ScanFiles(int argc, char** argv) {
     for (size_t i = 0; i < names.size(); ++i) Measure(engine, scratch, names[i].c_str(), contents[i]);
     std::printf("peak working set of the scanning process: %.1f MB before the scans, %.1f MB after\n", dBefore,
                 PeakMegabytes());
+    MeasureMembers(engine);
     return 0;
 }
 

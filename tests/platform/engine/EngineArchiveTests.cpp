@@ -88,6 +88,56 @@ TEST_F(EngineArchiveTest, TheStandardTestSetIsDetectedInEveryForm) {
     }
 }
 
+namespace {
+
+// A ZIP whose stored member "cover.bin" holds a whole deflated member's local record, which
+// only the central directory lists as a member of its own.
+std::string HiddenMember(const std::string& strName, const std::string& data) {
+    const std::string inner = Zip1(strName, data);
+    const size_t cbInnerLocal = kLocalHeaderBytes + strName.size() + Deflate(data).size();
+    const std::string cover = Zip1("cover.bin", inner.substr(0, cbInnerLocal), false);
+    const size_t cbCoverLocal = kLocalHeaderBytes + 9 + cbInnerLocal;
+    const size_t cbCoverEntry = cover.size() - 22 - cbCoverLocal;
+    std::string innerEntry = inner.substr(cbInnerLocal, inner.size() - 22 - cbInnerLocal);
+    PutLe32(innerEntry, 42, static_cast<uint32_t>(kLocalHeaderBytes + 9));  // inside cover.bin's data
+    std::string zip = cover.substr(0, cbCoverLocal + cbCoverEntry) + innerEntry;
+    std::string end = cover.substr(cover.size() - 22);
+    PutLe32(end, 8, 0x00020002);  // two entries
+    PutLe32(end, 12, static_cast<uint32_t>(cbCoverEntry + innerEntry.size()));
+    return zip + end;
+}
+
+}  // namespace
+
+// Where common unzip tools find an archive: by its end record, whatever lies before it, with
+// every member that its directory lists.
+TEST_F(EngineArchiveTest, TheTestFileIsFoundWhereUnzipToolsFindIt) {
+    const std::string eicarZip = Zip1("eicar.com", m_testFile);
+    const std::string clean = "An ordinary text.\r\n";
+    const struct {
+        const char* pszCase;
+        std::string data;
+    } cases[] = {
+        {"a 1-byte prefix", "M" + eicarZip},
+        {"a 64-byte prefix, as a self-extracting archive has", std::string(64, 'Z') + eicarZip},
+        {"the spanning marker first", "PK\x07\x08" + eicarZip},
+        {"a clean ZIP followed by eicar_com.zip", Zip1("readme.txt", clean) + eicarZip},
+        {"a member only the central directory lists, inside a stored member", HiddenMember("eicar.com", m_testFile)},
+        {"nested: a prefixed ZIP inside a ZIP", Zip1("sfx.exe", std::string(64, 'Z') + eicarZip)},
+    };
+    for (const auto& c : cases) {
+        for (Target target : {Target::Memory, Target::File}) {
+            SCOPED_TRACE(testing::Message() << c.pszCase << (target == Target::File ? " file" : " memory"));
+            CFound found = Scan(c.data, target);
+            EXPECT_EQ(found.nKind, kKindInfected);
+            EXPECT_EQ(found.strName, kThreat);
+        }
+    }
+    // A clean archive behind a prefix is clean, not damage.
+    for (Target target : {Target::Memory, Target::File})
+        EXPECT_EQ(Scan(std::string(64, 'Z') + Zip1("readme.txt", clean), target).nKind, kKindClean);
+}
+
 TEST_F(EngineArchiveTest, WithoutTheArchivesFlagTheBytesAreMatchedAsTheyStand) {
     for (Target target : {Target::Memory, Target::File}) {
         EXPECT_EQ(Scan(Zip1("eicar.com", m_testFile), target, kWithoutArchives).nKind, kKindClean);

@@ -1,5 +1,5 @@
 // "veltrane-host console": the service in the host's process, the console instance in a
-// child of it, the blobs handed over through temporary files that go with the command. The
+// child of it, the blobs handed over through pipes that the child inherits. The
 // dialog is a window of that child: the tests find it by its caption and work it with
 // messages, whose pointers (the list view's) point into memory of that child.
 #include <gtest/gtest.h>
@@ -7,8 +7,10 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <winternl.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -68,6 +70,64 @@ int HandOverFiles() {
     ::FindClose(hFind);
     return n;
 }
+
+// The console instance's process, opened for what the hostile tests do to it.
+class CConsoleProcess {
+public:
+    explicit CConsoleProcess(HWND hDialog) {
+        DWORD dwProcess = 0;
+        ::GetWindowThreadProcessId(hDialog, &dwProcess);
+        m_hProcess = ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_DUP_HANDLE |
+                                       PROCESS_TERMINATE | SYNCHRONIZE,
+                                   FALSE, dwProcess);
+    }
+    ~CConsoleProcess() {
+        if (m_hProcess) ::CloseHandle(m_hProcess);
+    }
+    CConsoleProcess(const CConsoleProcess&) = delete;
+    CConsoleProcess& operator=(const CConsoleProcess&) = delete;
+
+    // Its command line, read from its process parameters.
+    std::string CommandLine() const {
+        PROCESS_BASIC_INFORMATION basic{};
+        PEB peb{};
+        RTL_USER_PROCESS_PARAMETERS parameters{};
+        if (!m_hProcess ||
+            ::NtQueryInformationProcess(m_hProcess, ProcessBasicInformation, &basic, sizeof basic, nullptr) != 0 ||
+            !Read(basic.PebBaseAddress, &peb, sizeof peb) ||
+            !Read(peb.ProcessParameters, &parameters, sizeof parameters))
+            return "";
+        std::wstring text(parameters.CommandLine.Length / sizeof(wchar_t), L'\0');
+        if (!Read(parameters.CommandLine.Buffer, &text[0], parameters.CommandLine.Length)) return "";
+        return std::string(text.begin(), text.end());
+    }
+    // Writes into the pipe end that it inherited to answer the service through.
+    bool WriteToService(const std::string& bytes) const {
+        std::smatch m;
+        const std::string line = CommandLine();
+        if (!std::regex_search(line, m, std::regex("console-instance ([0-9]+) ([0-9]+)"))) return false;
+        HANDLE hPipe = nullptr;
+        if (!::DuplicateHandle(m_hProcess, ULongToHandle(std::stoul(m[2])), ::GetCurrentProcess(), &hPipe, 0, FALSE,
+                               DUPLICATE_SAME_ACCESS))
+            return false;
+        DWORD cb = 0;
+        const bool bWritten = ::WriteFile(hPipe, bytes.data(), DWORD(bytes.size()), &cb, nullptr) && cb == bytes.size();
+        ::CloseHandle(hPipe);
+        return bWritten;
+    }
+    // Ended as Wine shows a process killed by SIGKILL: with exit status 0.
+    bool Kill() const {
+        return m_hProcess && ::TerminateProcess(m_hProcess, 0) &&
+               ::WaitForSingleObject(m_hProcess, kConsoleStepMs) == WAIT_OBJECT_0;
+    }
+
+private:
+    bool Read(const void* pRemote, void* pLocal, SIZE_T cb) const {
+        return ::ReadProcessMemory(m_hProcess, pRemote, pLocal, cb, nullptr) != 0;
+    }
+
+    HANDLE m_hProcess = nullptr;
+};
 
 // A window below the dialog, at any depth (the pages are children of the sheet).
 HWND Descendant(HWND hDialog, const std::function<bool(HWND)>& match) {
@@ -301,10 +361,16 @@ protected:
 };
 
 TEST_F(HostConsole, OkHasTheServiceApplyAndSaveWhatTheDialogChanged) {
+    const int nFilesBefore = HandOverFiles();
     CConsoleRun console("");
     HWND hDialog = console.Dialog();
     EXPECT_NE(nullptr, hDialog);
     if (hDialog) {
+        // The blobs, with the proxy password in them, lie in no file that others could open,
+        // and the child's command line names nothing but its two pipe ends.
+        EXPECT_EQ(nFilesBefore, HandOverFiles()) << "a hand-over file while the dialog is open";
+        const std::string line = CConsoleProcess(hDialog).CommandLine();
+        EXPECT_TRUE(std::regex_search(line, std::regex("\" console-instance [0-9]+ [0-9]+$"))) << line;
         // Wine's help control finds no help file: the dialog goes on at once.
         ::PostMessageA(::GetDlgItem(hDialog, kHelpButton), BM_CLICK, 0, 0);
         HWND hArchives = ShowPageWith(hDialog, kCheckArchives);
@@ -424,9 +490,40 @@ TEST_F(HostConsole, ScreenshotsOfEveryPageThenCancelLeaveTheServiceUnchanged) {
     EXPECT_EQ("logging", pages.back());
 }
 
+// A console that ends without a whole answer, whatever its exit status, changes nothing in
+// the service: the host checks the answer's frame itself.
+TEST_F(HostConsole, AKilledConsoleOrAShortBlobLeavesTheServiceUnchanged) {
+    const struct {
+        const char* pszCase;
+        std::string answer;  // written to the service before the console is killed
+    } cases[] = {
+        {"killed", ""},
+        {"short blob", std::string("\x00\x01\x00\x00", 4) + std::string(100, '\x01')},
+        {"short length", std::string("\x40\x00", 2)},
+    };
+    for (const auto& c : cases) {
+        ResetRegistry();
+        CConsoleRun console("");
+        HWND hDialog = console.Dialog();
+        ASSERT_NE(nullptr, hDialog) << c.pszCase;
+        CConsoleProcess process(hDialog);
+        if (!c.answer.empty()) {
+            EXPECT_TRUE(process.WriteToService(c.answer)) << c.pszCase;
+        }
+        EXPECT_TRUE(process.Kill()) << c.pszCase;
+        const ChildResult& run = console.End(kOkButton);
+        EXPECT_EQ(2u, run.dwExitCode) << c.pszCase << ": " << run.strOut << run.strErr;
+        EXPECT_NE(std::string::npos, run.strErr.find("the console instance ended without a whole answer"))
+            << c.pszCase << ": " << run.strErr;
+        EXPECT_FALSE(HasLogLine(run.strOut, 1, "Configuration has changed")) << c.pszCase << ": " << run.strOut;
+        EXPECT_FALSE(PluginKeyHasValues()) << c.pszCase << ": the service saved a configuration";
+    }
+}
+
 TEST_F(HostConsole, WrongArgumentsExitTwo) {
     for (const char* args : {"console extra", "console --bogus", "console --screenshots", "console --users",
-                             "console --users no-such-users.txt", "console-instance"}) {
+                             "console --users no-such-users.txt", "console-instance",
+                             "console-instance 12 x", "console-instance 4000 4004"}) {
         ChildResult run = Host(args);
         EXPECT_EQ(2u, run.dwExitCode) << args << ": " << run.strOut << run.strErr;
         EXPECT_FALSE(run.strErr.empty()) << args;
