@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/framework/ModalDriver.h"
-#include "tests/platform/engine/TestFiles.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "tests/platform/engine/TestFiles.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/framework/ModalDriver.h"
-#include "tests/platform/engine/TestFiles.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
