@@ -192,6 +192,7 @@ TEST_F(ScanningRulesPage, DoubleClickOnARowEditsItAndCancelKeepsItAndOnBlankSpac
         pages::DoubleClickRow(list, 1);
         HWND hEdit = WaitForEditDialog();
         ASSERT_NE(nullptr, hEdit);
+        console::ExpectModalToDialog(hDialog, hEdit, ::GetParent(list.m_hWnd), IDC_RULES_NEW);
         char text[16] = "";
         ::GetDlgItemTextA(hEdit, IDC_OVERRIDE_TEXT, text, sizeof text);
         EXPECT_STREQ("b", text);
@@ -224,6 +225,7 @@ TEST_F(ScanningRulesPage, RemoveAsksWithTheTypeNameAndDeletesOnlyOnYes) {
             console::Click(hPage, IDC_RULES_REMOVE);
             HWND hBox = pages::WaitForActiveWindow("Confirm Delete");
             ASSERT_NE(nullptr, hBox);
+            console::ExpectModalToDialog(hDialog, hBox, hPage, IDC_RULES_REMOVE);
             EXPECT_STREQ("Are you sure you want to delete 'Site name'?", gui::MessageBoxText(hBox));
             console::Click(hBox, answer);
             ASSERT_TRUE(gui::WaitUntil([] { return !::FindWindowA("#32770", "Confirm Delete"); }));

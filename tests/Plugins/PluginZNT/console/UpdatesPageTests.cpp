@@ -38,6 +38,7 @@ protected:
         HWND hBox = pages::WaitForOwned(hPage, "#32770");
         ASSERT_NE(nullptr, hBox) << text;
         EXPECT_EQ(text, gui::MessageBoxText(hBox));
+        console::ExpectModalToDialog(hDialog, hBox, hDialog, IDC_CONFIG_OK);
         console::Click(hBox, IDOK);
         ASSERT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hBox); }));
         EXPECT_TRUE(gui::WaitUntil([&] { return console::ActivePage(hDialog) == hPage; })) << text;
