@@ -101,7 +101,12 @@ void CEditOverrideDlg::OnTypeClicked() {
 }
 
 void CEditOverrideDlg::OnOK() {
-    if (!UpdateData(TRUE)) return;  // it has told the user; a second read would tell again
+    if (!UpdateData(TRUE)) {  // it has told the user; a second read would tell again
+        // Only what is over the limit is selected, so that the next key does not replace
+        // the whole rule.
+        if (::GetWindowTextLengthA(m_editText.m_hWnd) > kMaxTextChars) m_editText.SetSel(kMaxTextChars, -1);
+        return;
+    }
     m_nComparison = GetSelectedComparison();
     CDialog::OnOK();
 }

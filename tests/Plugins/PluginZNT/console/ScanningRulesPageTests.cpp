@@ -255,26 +255,6 @@ TEST_F(ScanningRulesPage, CancelLeavesTheStoredListAsItWas) {
     EXPECT_EQ((std::vector<Row>{{"0", "0", "a", "1"}}), Stored());
 }
 
-TEST_F(ScanningRulesPage, AStoredTextOverTheLimitIsRefusedOnceAndTheEditStaysOpen) {
-    const std::string longText(250, 'a');
-    theApp.m_config.m_overrides = {Override(longText, 0, 0, 1)};
-    Run([&](HWND hDialog, HWND, const CListCtrl& list) {
-        pages::DoubleClickRow(list, 0);
-        HWND hEdit = WaitForEditDialog();
-        ASSERT_NE(nullptr, hEdit);
-        console::Click(hEdit, IDOK);
-        HWND hBox = pages::WaitForBoxWithText(hEdit, "Please enter no more than 200 characters.");
-        ASSERT_NE(nullptr, hBox);
-        gui::CloseMessageBox(hBox);
-        ASSERT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hBox); }));
-        EXPECT_EQ(nullptr, pages::WaitForBoxWithText(hEdit, "Please enter no more than 200 characters.", 500));
-        EXPECT_TRUE(::IsWindowVisible(hEdit));
-        ASSERT_TRUE(EndEditDialog(hEdit, IDCANCEL));
-        console::Click(hDialog, IDC_CONFIG_OK);
-    });
-    EXPECT_EQ(longText, theApp.m_config.m_overrides.front().m_strLocation);
-}
-
 namespace {
 const char kTooLong[] = "Please enter no more than 200 characters.";
 
@@ -293,6 +273,28 @@ bool CaretToEnd(HWND hEdit) {
     return gui::PressKeys({}, VK_END, [&] { return EditSelection(hEdit) == std::make_pair(length, length); });
 }
 }  // namespace
+
+TEST_F(ScanningRulesPage, AStoredTextOverTheLimitIsRefusedOnceAndTheEditStaysOpen) {
+    const std::string longText(250, 'a');
+    theApp.m_config.m_overrides = {Override(longText, 0, 0, 1)};
+    Run([&](HWND hDialog, HWND, const CListCtrl& list) {
+        pages::DoubleClickRow(list, 0);
+        HWND hEdit = WaitForEditDialog();
+        ASSERT_NE(nullptr, hEdit);
+        console::Click(hEdit, IDOK);
+        HWND hBox = pages::WaitForBoxWithText(hEdit, kTooLong);
+        ASSERT_NE(nullptr, hBox);
+        gui::CloseMessageBox(hBox);
+        ASSERT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hBox); }));
+        EXPECT_EQ(nullptr, pages::WaitForBoxWithText(hEdit, kTooLong, 500));
+        EXPECT_TRUE(::IsWindowVisible(hEdit));
+        EXPECT_EQ(std::make_pair(DWORD(200), DWORD(250)), EditSelection(hEdit)) << "only the characters over the limit";
+        ASSERT_TRUE(EndEditDialog(hEdit, IDCANCEL));
+        console::Click(hDialog, IDC_CONFIG_OK);
+    });
+    EXPECT_EQ(longText, theApp.m_config.m_overrides.front().m_strLocation);
+}
+
 
 // Rules match case-sensitively: opening one must not change it. Only typed letters
 // become lower case.
