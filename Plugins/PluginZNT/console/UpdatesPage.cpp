@@ -47,7 +47,11 @@ BOOL CUpdatesPage::OnInitDialog() {
 }
 
 void CUpdatesPage::UpdateControls() {
-    UpdateData(TRUE);
+    // The boxes alone: the whole exchange reads the port first, so an emptied port would
+    // be reported at every click and the boxes' members would not follow it.
+    m_bUseProxy = m_btnUseProxy.GetCheck();
+    m_bAutoDetect = m_btnAutoDetect.GetCheck();
+    m_bRequiresAuth = m_btnRequiresAuth.GetCheck();
     bool use = m_bUseProxy != 0;
     bool given = use && !m_bAutoDetect;
     bool auth = use && m_bRequiresAuth;
@@ -70,6 +74,13 @@ bool CUpdatesPage::Refuse(const char* pszText, CEdit& edit) {
 // A port text that the exchange cannot read has been reported by it, with the focus on
 // the port: the page then refuses rather than store values the edits no longer show.
 bool CUpdatesPage::Apply() {
+    // An emptied port that no proxy or auto detection leaves unused keeps the stored one
+    // rather than be refused.
+    if ((!m_bUseProxy || m_bAutoDetect) && m_editPort.GetWindowText().IsEmpty()) {
+        CString port;
+        port.Format("%u", m_nPort);
+        m_editPort.SetWindowText(port);
+    }
     if (m_bUseProxy) {
         if (!m_bAutoDetect && m_editAddress.GetWindowText().IsEmpty())
             return Refuse("Server address cannot be empty", m_editAddress);
