@@ -31,7 +31,11 @@ void CUpdatesPage::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_PROXY_PASSWORD, m_editPassword);
     DDX_Control(pDX, IDC_PROXY_AUTO_DETECT, m_btnAutoDetect);
     DDX_Control(pDX, IDC_PROXY_ADDRESS, m_editAddress);
-    DDX_Text(pDX, IDC_PROXY_PORT, m_nPort);
+    // An emptied port that no proxy or auto detection uses keeps the stored one: neither
+    // leaving the page nor OK reports it.
+    bool portUnused = m_btnUseProxy.GetCheck() != BST_CHECKED || m_btnAutoDetect.GetCheck() == BST_CHECKED;
+    if (!pDX->m_bSaveAndValidate || !portUnused || !m_editPort.GetWindowText().IsEmpty())
+        DDX_Text(pDX, IDC_PROXY_PORT, m_nPort);
     DDX_Text(pDX, IDC_PROXY_ADDRESS, m_strAddress);
     DDX_Check(pDX, IDC_PROXY_AUTO_DETECT, m_bAutoDetect);
     DDX_Text(pDX, IDC_PROXY_PASSWORD, m_strPassword);
@@ -74,13 +78,6 @@ bool CUpdatesPage::Refuse(const char* pszText, CEdit& edit) {
 // A port text that the exchange cannot read has been reported by it, with the focus on
 // the port: the page then refuses rather than store values the edits no longer show.
 bool CUpdatesPage::Apply() {
-    // An emptied port that no proxy or auto detection leaves unused keeps the stored one
-    // rather than be refused.
-    if ((!m_bUseProxy || m_bAutoDetect) && m_editPort.GetWindowText().IsEmpty()) {
-        CString port;
-        port.Format("%u", m_nPort);
-        m_editPort.SetWindowText(port);
-    }
     if (m_bUseProxy) {
         if (!m_bAutoDetect && m_editAddress.GetWindowText().IsEmpty())
             return Refuse("Server address cannot be empty", m_editAddress);

@@ -249,7 +249,8 @@ TEST_F(UpdatesPage, ThePasswordReachesTheRegistryOnlyProtectedAndIsNeverLogged) 
 }
 
 // A click on a box reads the boxes, never the port: an emptied port that auto detection
-// makes unnecessary is neither reported nor refused, and the stored port stays.
+// makes unnecessary is neither reported nor refused, by a click, by leaving the page or by
+// OK, and the stored port stays.
 TEST_F(UpdatesPage, AnEmptiedPortIsNotReportedByClicksAndKeptWhenAutoDetectionMakesItUnneeded) {
     SetFlags(1, 0, 0);
     Block().nPort = 8080;
@@ -261,6 +262,8 @@ TEST_F(UpdatesPage, AnEmptiedPortIsNotReportedByClicksAndKeptWhenAutoDetectionMa
         EXPECT_TRUE(gui::WaitUntil([&] { return !console::IsEnabled(hPage, IDC_PROXY_PORT); }));
         EXPECT_FALSE(console::IsEnabled(hPage, IDC_PROXY_ADDRESS));
         EXPECT_EQ(nullptr, pages::WaitForOwned(hPage, "#32770", 300)) << "no message for a click";
+        EXPECT_NE(nullptr, console::ShowPage(hDialog, "Info", IDC_INFO_STATUS)) << "the page can be left";
+        EXPECT_EQ(nullptr, pages::WaitForOwned(hPage, "#32770", 300)) << "no message for leaving";
         ConfirmAndExpectClosed(hDialog);
     });
     EXPECT_EQ(DSA_OK, result);
