@@ -135,20 +135,22 @@ void CDialog::EndDialog(int nResult) {
 }
 
 INT_PTR CDialog::DoModal() {
-    HWND hWndParent = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
-    bool reenableParent = hWndParent && ::IsWindowEnabled(hWndParent);
+    // A child window given as parent stands for its top-level window, as DialogBox takes
+    // it: that window owns the dialog and is the one disabled while it runs.
+    HWND hWndOwner = m_pParentWnd && m_pParentWnd->m_hWnd ? ::GetAncestor(m_pParentWnd->m_hWnd, GA_ROOT) : nullptr;
+    bool reenableOwner = hWndOwner && ::IsWindowEnabled(hWndOwner);
     m_bModal = true;
     m_bEndModal = false;
     m_nModalResult = -1;
-    if (reenableParent) ::EnableWindow(hWndParent, FALSE);
+    if (reenableOwner) ::EnableWindow(hWndOwner, FALSE);
     if (CreateFromTemplate()) {
         if (!m_bEndModal) ShowWindow(SW_SHOWNORMAL);
         RunModalLoop();
     }
-    if (reenableParent) ::EnableWindow(hWndParent, TRUE);
+    if (reenableOwner) ::EnableWindow(hWndOwner, TRUE);
     if (m_hWnd) {
         ShowWindow(SW_HIDE);
-        if (hWndParent) ::SetActiveWindow(hWndParent);
+        if (hWndOwner) ::SetActiveWindow(hWndOwner);
         ::DestroyWindow(m_hWnd);
     }
     m_bModal = false;

@@ -18,7 +18,9 @@ public:
     ~CDialog() override;
 
     // Runs the dialog in the framework's own modal loop; the EndDialog result, or -1
-    // when the window could not be created.
+    // when the window could not be created. The parent's top-level window (the parent
+    // itself, or the dialog a child window stands in) owns the dialog and is disabled
+    // meanwhile; without a parent nothing is disabled.
     virtual INT_PTR DoModal();
     // Creates the modeless window; false when the template is missing or creation fails.
     BOOL Create(const char* pszTemplateName, CWnd* pParentWnd = nullptr);

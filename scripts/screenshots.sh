@@ -3,7 +3,8 @@
 # configuration dialog after a quick scan with findings (also into docs/), and
 # docs/console-*.png, the plug-in's configuration dialog as `veltrane-host console` shows it
 # with each navigator item selected, the sample users on its User setup page. It runs in a
-# world of its own, on an Xvfb of its own unless ZNT_TEST_DISPLAY names a display.
+# world of its own, on an Xvfb of its own unless ZNT_TEST_DISPLAY names a display. The host
+# runs from C:\Program Files\Veltrane of the prefix, a copy of the stage folder.
 set -e
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -17,5 +18,11 @@ mkdir -p docs
 cp "$BUILD_DIR/screenshots/quick-scan-completed.png" docs/
 # The pages of the moment only: a page that went leaves no picture behind.
 rm -f docs/console-*.png
-wine "$BUILD_DIR/stage/veltrane-host.exe" console --users "$(winepath -w scripts/sample-users.txt)" \
+# The host and the plug-in as installed, in a folder of the prefix's own: the Info page
+# shows the engine's and the bases' folders, which would otherwise name the build tree.
+install="$WINEPREFIX/drive_c/Program Files/Veltrane"
+rm -rf "$install"
+mkdir -p "$install"
+cp -R "$BUILD_DIR/stage/." "$install/"
+wine 'C:\Program Files\Veltrane\veltrane-host.exe' console --users "$(winepath -w scripts/sample-users.txt)" \
     --screenshots "$(winepath -w docs)"

@@ -106,3 +106,24 @@ TEST(CDialog, CloseEndsTheModalLoopWithCancel) {
     EXPECT_EQ(IDCANCEL, result);
     EXPECT_STREQ("kept", dialog.m_strName);
 }
+
+TEST(CDialog, ModalDialogOfAChildWindowDisablesItsTopLevelWindowMeanwhile) {
+    CFormDialog host;
+    ASSERT_TRUE(host.Create(IDD_FORM));
+    CDialog page;
+    ASSERT_TRUE(page.Create(IDD_CLASSIC, &host));
+    CDialog modal(IDD_FORM, &page);
+    bool hostEnabled = true;
+    bool pageEnabled = false;
+    HWND hOwner = nullptr;
+    EXPECT_EQ(IDCANCEL, gui::RunModal(modal, [&](HWND hModal) {
+                  hostEnabled = ::IsWindowEnabled(host.m_hWnd) != FALSE;
+                  pageEnabled = ::IsWindowEnabled(page.m_hWnd) != FALSE;
+                  hOwner = ::GetWindow(hModal, GW_OWNER);
+                  ::PostMessageA(hModal, WM_CLOSE, 0, 0);
+              }));
+    EXPECT_FALSE(hostEnabled) << "the page's dialog is what a user could click meanwhile";
+    EXPECT_TRUE(pageEnabled);
+    EXPECT_EQ(host.m_hWnd, hOwner);
+    EXPECT_TRUE(::IsWindowEnabled(host.m_hWnd)) << "enabled again after the modal dialog";
+}

@@ -26,6 +26,12 @@ BEGIN_MESSAGE_MAP(CEditOverrideDlg, CDialog)
     ON_BN_CLICKED(IDC_OVERRIDE_FILE_NAME, OnTypeClicked)
 END_MESSAGE_MAP()
 
+LRESULT CTypedLowerCaseEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CHAR && ::IsCharUpperA(static_cast<char>(wParam)))
+        wParam = reinterpret_cast<WPARAM>(::CharLowerA(reinterpret_cast<LPSTR>(wParam & 0xFF)));
+    return CEdit::WindowProc(message, wParam, lParam);
+}
+
 CEditOverrideDlg::CEditOverrideDlg(int nType, int nComparison, const CString& strText, CWnd* pParentWnd)
     : CDialog(IDD_EDIT_OVERRIDE, pParentWnd),
       m_strText(strText),
@@ -50,6 +56,7 @@ int CEditOverrideDlg::TypeFromRadio(int nRadio) {
 
 void CEditOverrideDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_OVERRIDE_COMPARISON, m_comboComparison);
+    DDX_Control(pDX, IDC_OVERRIDE_TEXT, m_editText);
     DDX_Text(pDX, IDC_OVERRIDE_TEXT, m_strText);
     DDV_MaxChars(pDX, m_strText, kMaxTextChars);
     DDX_Radio(pDX, IDC_OVERRIDE_CONTENT_TYPE, m_nTypeRadio);
@@ -81,16 +88,25 @@ int CEditOverrideDlg::GetSelectedComparison() const {
 }
 
 void CEditOverrideDlg::OnChangeText() {
-    if (!m_bInitialised || !UpdateData(TRUE)) return;
-    ::EnableWindow(GetDlgItem(IDOK), !m_strText.IsEmpty());
+    if (m_bInitialised) ::EnableWindow(GetDlgItem(IDOK), ::GetWindowTextLengthA(m_editText.m_hWnd) > 0);
 }
 
 void CEditOverrideDlg::OnTypeClicked() {
-    if (m_bInitialised) UpdateData(TRUE);
+    if (!m_bInitialised) return;
+    CDataExchange dx(this, TRUE);
+    try {
+        DDX_Radio(&dx, IDC_OVERRIDE_CONTENT_TYPE, m_nTypeRadio);
+    } catch (const CUserException&) {
+    }  // a radio that cannot be read is read again by OK
 }
 
 void CEditOverrideDlg::OnOK() {
-    if (!UpdateData(TRUE)) return;  // it has told the user; a second read would tell again
+    if (!UpdateData(TRUE)) {  // it has told the user; a second read would tell again
+        // Only what is over the limit is selected, so that the next key does not replace
+        // the whole rule.
+        if (::GetWindowTextLengthA(m_editText.m_hWnd) > kMaxTextChars) m_editText.SetSel(kMaxTextChars, -1);
+        return;
+    }
     m_nComparison = GetSelectedComparison();
     CDialog::OnOK();
 }

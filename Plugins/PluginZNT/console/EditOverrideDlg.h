@@ -5,6 +5,13 @@
 #include "framework/Controls.h"
 #include "framework/Dialog.h"
 
+// The text edit: a letter typed into it becomes lower case; the text it is loaded with,
+// and pasted text, keep theirs.
+class CTypedLowerCaseEdit : public CEdit {
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
 class CEditOverrideDlg : public CDialog {
 public:
     CEditOverrideDlg(int nType, int nComparison, const CString& strText, CWnd* pParentWnd);
@@ -19,6 +26,7 @@ public:
     const CString& GetText() const { return m_strText; }
 
     CComboBox m_comboComparison;
+    CTypedLowerCaseEdit m_editText;
     CString m_strText;
     int m_nTypeRadio;  // -1 for none
     int m_nComparison;
@@ -27,7 +35,10 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
+    // OK's state follows the text alone: reading every control would check the text's
+    // length, and a stored text over the limit would be refused at each key.
     void OnChangeText();
+    // Reads the radio only, for the same reason.
     void OnTypeClicked();
 
     // The first entry whose code is the comparison; none selected when no entry has it.
@@ -38,7 +49,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // The loading exchange sets the text, which raises EN_CHANGE: reading the controls
-    // then would take the radio that is not loaded yet.
+    // The loading exchange sets the text, which raises EN_CHANGE: only the user's changes
+    // decide OK's state (a rule stored empty can be confirmed as it is), and reading the
+    // radio then would take one that is not loaded yet.
     bool m_bInitialised = false;
 };

@@ -114,9 +114,8 @@ void CScanningRulesPage::EditItem(int nItem) {
     DWORD_PTR data = m_listOverrides.GetItemData(nItem);
     // Owned by the configuration dialog, which is disabled meanwhile: the rows and the
     // page cannot change under the edit.
-    CWnd owner(::GetAncestor(m_hWnd, GA_ROOT));
     CEditOverrideDlg dialog(static_cast<int>(GetItemType(data)), static_cast<int>(GetItemComparison(data)),
-                            m_listOverrides.GetItemText(nItem, 2), &owner);
+                            m_listOverrides.GetItemText(nItem, 2), this);
     if (dialog.DoModal() != IDOK) return;
     SetRow(nItem, dialog.GetText(), dialog.GetType(), dialog.GetComparison());
 }

@@ -92,7 +92,9 @@ void CSettingsPage::OnHeuristicsClicked() {
 
 void CSettingsPage::OnAdvanced() {
     int* actions = theApp.m_config.m_actions;
-    CAdvancedResponseDlg dialog(nullptr);
+    // Owned by the configuration dialog, which is disabled meanwhile: a second dialog, or
+    // the dialog's OK, cannot run under this one.
+    CAdvancedResponseDlg dialog(this);
     for (const CAdvancedResponseDlg::Row& row : CAdvancedResponseDlg::kRows)
         dialog.*row.pMember = ResponseActionToIndex(actions[row.nSlot]);
     if (dialog.DoModal() != IDOK) return;

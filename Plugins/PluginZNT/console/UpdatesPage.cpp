@@ -31,7 +31,11 @@ void CUpdatesPage::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_PROXY_PASSWORD, m_editPassword);
     DDX_Control(pDX, IDC_PROXY_AUTO_DETECT, m_btnAutoDetect);
     DDX_Control(pDX, IDC_PROXY_ADDRESS, m_editAddress);
-    DDX_Text(pDX, IDC_PROXY_PORT, m_nPort);
+    // An emptied port that no proxy or auto detection uses keeps the stored one: neither
+    // leaving the page nor OK reports it.
+    bool portUnused = m_btnUseProxy.GetCheck() != BST_CHECKED || m_btnAutoDetect.GetCheck() == BST_CHECKED;
+    if (!pDX->m_bSaveAndValidate || !portUnused || !m_editPort.GetWindowText().IsEmpty())
+        DDX_Text(pDX, IDC_PROXY_PORT, m_nPort);
     DDX_Text(pDX, IDC_PROXY_ADDRESS, m_strAddress);
     DDX_Check(pDX, IDC_PROXY_AUTO_DETECT, m_bAutoDetect);
     DDX_Text(pDX, IDC_PROXY_PASSWORD, m_strPassword);
@@ -47,7 +51,11 @@ BOOL CUpdatesPage::OnInitDialog() {
 }
 
 void CUpdatesPage::UpdateControls() {
-    UpdateData(TRUE);
+    // The boxes alone: the whole exchange reads the port first, so an emptied port would
+    // be reported at every click and the boxes' members would not follow it.
+    m_bUseProxy = m_btnUseProxy.GetCheck();
+    m_bAutoDetect = m_btnAutoDetect.GetCheck();
+    m_bRequiresAuth = m_btnRequiresAuth.GetCheck();
     bool use = m_bUseProxy != 0;
     bool given = use && !m_bAutoDetect;
     bool auth = use && m_bRequiresAuth;

@@ -4,6 +4,8 @@
 #include "GuiDriver.h"
 #include "framework/TreeCtrl.h"
 
+#include <utility>
+
 namespace console {
 
 const char kDialogCaption[] = "Zanthor AntiVirus 3.0.5 for Veltrane";
@@ -103,6 +105,44 @@ bool IsChecked(HWND hWnd, int nId) { return ::IsDlgButtonChecked(hWnd, nId) == B
 bool IsEnabled(HWND hWnd, int nId) { return ::IsWindowEnabled(::GetDlgItem(hWnd, nId)) != FALSE; }
 
 void Click(HWND hWnd, int nId) { ::PostMessageA(::GetDlgItem(hWnd, nId), BM_CLICK, 0, 0); }
+
+void MouseClick(HWND hWnd, int nId) {
+    RECT rc{};
+    ::GetWindowRect(::GetDlgItem(hWnd, nId), &rc);
+    ::SetCursorPos((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    INPUT inputs[2] = {};
+    inputs[0].type = inputs[1].type = INPUT_MOUSE;
+    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    ::SendInput(2, inputs, sizeof inputs[0]);
+}
+
+namespace {
+BOOL CALLBACK CountCaption(HWND hWnd, LPARAM lParam) {
+    auto* pCount = reinterpret_cast<std::pair<const char*, int>*>(lParam);
+    char caption[128] = "";
+    ::GetWindowTextA(hWnd, caption, sizeof caption);
+    if (::IsWindowVisible(hWnd) && (!pCount->first || std::string(caption) == pCount->first)) ++pCount->second;
+    return TRUE;
+}
+}  // namespace
+
+int CountWindows(HWND hDialog, const char* pszCaption) {
+    std::pair<const char*, int> count{pszCaption, 0};
+    ::EnumThreadWindows(::GetWindowThreadProcessId(hDialog, nullptr), &CountCaption, reinterpret_cast<LPARAM>(&count));
+    return count.second;
+}
+
+void ExpectModalToDialog(HWND hDialog, HWND hModal, HWND hClicked, int nClickedId) {
+    EXPECT_EQ(hDialog, ::GetWindow(hModal, GW_OWNER));
+    EXPECT_FALSE(::IsWindowEnabled(hDialog));
+    RECT rc{};
+    ::GetWindowRect(hDialog, &rc);
+    ::SetWindowPos(hModal, nullptr, rc.right, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    int before = CountWindows(hDialog);
+    MouseClick(hClicked, nClickedId);
+    EXPECT_FALSE(WaitUntil([&] { return CountWindows(hDialog) > before; }, 500)) << "a second window opened";
+}
 
 bool ClickUntilChecked(HWND hWnd, int nId, bool bChecked) {
     Click(hWnd, nId);

@@ -51,6 +51,15 @@ bool IsChecked(HWND hWnd, int nId);
 bool IsEnabled(HWND hWnd, int nId);
 // A click posted to the button: what it opens runs its own loop.
 void Click(HWND hWnd, int nId);
+// A person's click: the mouse pointer to the control's centre, the left button down and up
+// (real input, which a disabled window refuses).
+void MouseClick(HWND hWnd, int nId);
+// The visible top-level windows of the dialog's thread, or those with that caption.
+int CountWindows(HWND hDialog, const char* pszCaption = nullptr);
+// The modal window runs for the configuration dialog: owned by it, which is disabled
+// meanwhile, so that a person's click on the control (which would open another window)
+// opens nothing. The modal window is moved aside for the click.
+void ExpectModalToDialog(HWND hDialog, HWND hModal, HWND hClicked, int nClickedId);
 // A click, and a wait until the button's check state is the one asked for.
 bool ClickUntilChecked(HWND hWnd, int nId, bool bChecked);
 // Selects the entry as a user would: CB_SETCURSEL and the parent's notification, the

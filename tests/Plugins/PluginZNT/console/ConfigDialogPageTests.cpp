@@ -265,3 +265,28 @@ TEST_F(ConfigPageTest, AdvancedDialogOkStoresEveryRowAtOnceWhateverTheConfigurat
     skippedOnly[ACT_MODE] = VIRAL_CUSTOM;  // the page, shown with "Custom" chosen
     EXPECT_EQ(skippedOnly, std::vector<int>(actions, actions + 13));
 }
+
+TEST_F(ConfigPageTest, AdvancedDialogDisablesTheConfigurationDialogSoNoSecondOneOpensAndOkWaits) {
+    int* actions = theApp.m_config.m_actions;
+    actions[ACT_INFECTED] = 0;
+    theApp.m_config.m_bScanPacked = 0;
+    EXPECT_EQ(DSA_ERROR_CANCELLED, ShowConfiguration([&](HWND hDialog) {
+                  HWND hSettings = ShowPage(hDialog, "Settings", IDC_SETTINGS_PACKED);
+                  ASSERT_NE(nullptr, hSettings);
+                  ASSERT_TRUE(ClickUntilChecked(hSettings, IDC_SETTINGS_PACKED, true));
+                  HWND hAdvanced = OpenAdvanced(hDialog);
+                  ASSERT_NE(nullptr, hAdvanced);
+                  ExpectModalToDialog(hDialog, hAdvanced, hSettings, IDC_SETTINGS_ADVANCED);
+                  EXPECT_EQ(1, CountWindows(hDialog, kAdvancedCaption));
+                  MouseClick(hDialog, IDC_CONFIG_OK);
+                  EXPECT_FALSE(gui::WaitUntil([&] { return theApp.m_config.m_bScanPacked != 0; }, 500))
+                      << "OK applied the pages under the advanced dialog";
+                  SelectEntry(hAdvanced, IDC_ACTION_INFECTED, 2);
+                  Click(hAdvanced, IDC_ADVANCED_OK);
+                  ASSERT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hAdvanced); }));
+                  EXPECT_TRUE(::IsWindowEnabled(hDialog));
+                  Click(hDialog, IDC_CONFIG_CANCEL);
+              }));
+    EXPECT_EQ(2, actions[ACT_INFECTED]) << "what the one dialog confirmed";
+    EXPECT_EQ(0, theApp.m_config.m_bScanPacked);
+}

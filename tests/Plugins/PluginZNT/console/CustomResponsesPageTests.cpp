@@ -60,6 +60,7 @@ protected:
         }
         HWND hOpen = pages::WaitForOwned(hPage, "#32770");
         ASSERT_NE(nullptr, hOpen);
+        console::ExpectModalToDialog(::GetAncestor(hPage, GA_ROOT), hOpen, hPage, IDC_RESPONSE_IMPORT_BODY);
         gui::ChooseFile(hOpen, path.c_str());
     }
 
@@ -298,6 +299,7 @@ TEST_F(CustomResponsesPage, LargeFilesAskFirstAndADismissedMenuOrANoChangesNothi
             }
             HWND hBox = gui::WaitForMessageBox("Confirm Import");
             ASSERT_NE(nullptr, hBox);
+            console::ExpectModalToDialog(hDialog, hBox, hPage, IDC_RESPONSE_IMPORT_BODY);
             EXPECT_EQ(c.question, gui::MessageBoxText(hBox));
             console::Click(hBox, c.answer);
             EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hBox); }));
@@ -319,6 +321,7 @@ TEST_F(CustomResponsesPage, AFileThatCannotBeOpenedIsAnImportError) {
         Import(hPage, IDC_RESPONSE_IMPORT_BODY, 1, path);
         HWND hBox = gui::WaitForMessageBox("Import Error");
         ASSERT_NE(nullptr, hBox);
+        console::ExpectModalToDialog(hDialog, hBox, hPage, IDC_RESPONSE_IMPORT_BODY);
         std::string text = gui::MessageBoxText(hBox).ToStdString();
         EXPECT_EQ(0u, text.rfind("Error: '", 0)) << text;
         EXPECT_GT(text.size(), std::string("Error: ''").size()) << text;

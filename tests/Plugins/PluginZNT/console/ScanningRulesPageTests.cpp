@@ -111,7 +111,7 @@ TEST_F(ScanningRulesPage, NewCancelledKeepsTheDefaultRowAndNewConfirmedTakesTheE
         EXPECT_EQ(BST_CHECKED, ::SendDlgItemMessageA(hEdit, IDC_OVERRIDE_SITE_NAME, BM_GETCHECK, 0, 0));
         char text[64] = "";
         ::GetDlgItemTextA(hEdit, IDC_OVERRIDE_TEXT, text, sizeof text);
-        EXPECT_STREQ("site name", text);  // the edit lower-cases what it is given
+        EXPECT_STREQ("Site Name", text);  // as given: only typed letters become lower case
         HWND hCombo = ::GetDlgItem(hEdit, IDC_OVERRIDE_COMPARISON);
         std::vector<std::string> entries;
         for (int i = 0; i < ::SendMessageA(hCombo, CB_GETCOUNT, 0, 0); ++i) {
@@ -192,6 +192,7 @@ TEST_F(ScanningRulesPage, DoubleClickOnARowEditsItAndCancelKeepsItAndOnBlankSpac
         pages::DoubleClickRow(list, 1);
         HWND hEdit = WaitForEditDialog();
         ASSERT_NE(nullptr, hEdit);
+        console::ExpectModalToDialog(hDialog, hEdit, ::GetParent(list.m_hWnd), IDC_RULES_NEW);
         char text[16] = "";
         ::GetDlgItemTextA(hEdit, IDC_OVERRIDE_TEXT, text, sizeof text);
         EXPECT_STREQ("b", text);
@@ -224,6 +225,7 @@ TEST_F(ScanningRulesPage, RemoveAsksWithTheTypeNameAndDeletesOnlyOnYes) {
             console::Click(hPage, IDC_RULES_REMOVE);
             HWND hBox = pages::WaitForActiveWindow("Confirm Delete");
             ASSERT_NE(nullptr, hBox);
+            console::ExpectModalToDialog(hDialog, hBox, hPage, IDC_RULES_REMOVE);
             EXPECT_STREQ("Are you sure you want to delete 'Site name'?", gui::MessageBoxText(hBox));
             console::Click(hBox, answer);
             ASSERT_TRUE(gui::WaitUntil([] { return !::FindWindowA("#32770", "Confirm Delete"); }));
@@ -253,6 +255,25 @@ TEST_F(ScanningRulesPage, CancelLeavesTheStoredListAsItWas) {
     EXPECT_EQ((std::vector<Row>{{"0", "0", "a", "1"}}), Stored());
 }
 
+namespace {
+const char kTooLong[] = "Please enter no more than 200 characters.";
+
+// The edit dialog's text, and where its selection starts and ends.
+std::string EditText(HWND hEdit) { return console::Text(hEdit, IDC_OVERRIDE_TEXT); }
+std::pair<DWORD, DWORD> EditSelection(HWND hEdit) {
+    DWORD start = 0, end = 0;
+    ::SendDlgItemMessageA(hEdit, IDC_OVERRIDE_TEXT, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                          reinterpret_cast<LPARAM>(&end));
+    return {start, end};
+}
+// The caret at the end of the text, by the End key.
+bool CaretToEnd(HWND hEdit) {
+    gui::FocusControl(::GetDlgItem(hEdit, IDC_OVERRIDE_TEXT));
+    const DWORD length = static_cast<DWORD>(EditText(hEdit).size());
+    return gui::PressKeys({}, VK_END, [&] { return EditSelection(hEdit) == std::make_pair(length, length); });
+}
+}  // namespace
+
 TEST_F(ScanningRulesPage, AStoredTextOverTheLimitIsRefusedOnceAndTheEditStaysOpen) {
     const std::string longText(250, 'a');
     theApp.m_config.m_overrides = {Override(longText, 0, 0, 1)};
@@ -261,14 +282,64 @@ TEST_F(ScanningRulesPage, AStoredTextOverTheLimitIsRefusedOnceAndTheEditStaysOpe
         HWND hEdit = WaitForEditDialog();
         ASSERT_NE(nullptr, hEdit);
         console::Click(hEdit, IDOK);
-        HWND hBox = pages::WaitForBoxWithText(hEdit, "Please enter no more than 200 characters.");
+        HWND hBox = pages::WaitForBoxWithText(hEdit, kTooLong);
         ASSERT_NE(nullptr, hBox);
         gui::CloseMessageBox(hBox);
         ASSERT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hBox); }));
-        EXPECT_EQ(nullptr, pages::WaitForBoxWithText(hEdit, "Please enter no more than 200 characters.", 500));
+        EXPECT_EQ(nullptr, pages::WaitForBoxWithText(hEdit, kTooLong, 500));
         EXPECT_TRUE(::IsWindowVisible(hEdit));
+        EXPECT_EQ(std::make_pair(DWORD(200), DWORD(250)), EditSelection(hEdit)) << "only the characters over the limit";
         ASSERT_TRUE(EndEditDialog(hEdit, IDCANCEL));
         console::Click(hDialog, IDC_CONFIG_OK);
     });
     EXPECT_EQ(longText, theApp.m_config.m_overrides.front().m_strLocation);
+}
+
+
+// Rules match case-sensitively: opening one must not change it. Only typed letters
+// become lower case.
+TEST_F(ScanningRulesPage, OpeningARuleKeepsItsLetterCaseAndTypedLettersBecomeLowerCase) {
+    theApp.m_config.m_overrides = {Override("Example.COM", 1, 2, 1), Override("Text/HTML", 2, 3, 1)};
+    Run([&](HWND hDialog, HWND, const CListCtrl& list) {
+        pages::DoubleClickRow(list, 0);
+        HWND hEdit = WaitForEditDialog();
+        ASSERT_NE(nullptr, hEdit);
+        EXPECT_EQ("Example.COM", EditText(hEdit));
+        ASSERT_TRUE(EndEditDialog(hEdit, IDOK));
+
+        pages::DoubleClickRow(list, 1);
+        hEdit = WaitForEditDialog();
+        ASSERT_NE(nullptr, hEdit);
+        ASSERT_TRUE(CaretToEnd(hEdit));
+        EXPECT_TRUE(gui::PressKeys({VK_SHIFT}, 'X', [&] { return EditText(hEdit).size() > 9; }));
+        EXPECT_EQ("Text/HTMLx", EditText(hEdit));
+        ASSERT_TRUE(EndEditDialog(hEdit, IDOK));
+        EXPECT_EQ((std::vector<std::string>{"Example.COM", "Text/HTMLx"}), pages::ColumnTexts(list, 2));
+        console::Click(hDialog, IDC_CONFIG_OK);
+    });
+    EXPECT_EQ((std::vector<Row>{{"1", "2", "Example.COM", "1"}, {"2", "3", "Text/HTMLx", "1"}}), Stored());
+}
+
+// Each key only shortens the text: no message, no selection of the whole text, until OK.
+TEST_F(ScanningRulesPage, AnOverLongRuleShortenedKeyByKeyIsToldNothingUntilOk) {
+    std::string text;
+    while (text.size() < 250) text += "abcdefghij";
+    theApp.m_config.m_overrides = {Override(text, 0, 0, 1)};
+    Run([&](HWND hDialog, HWND, const CListCtrl& list) {
+        pages::DoubleClickRow(list, 0);
+        HWND hEdit = WaitForEditDialog();
+        ASSERT_NE(nullptr, hEdit);
+        ASSERT_TRUE(CaretToEnd(hEdit));
+        for (size_t length = 249; length >= 200; --length) {
+            ASSERT_TRUE(gui::PressKeys({}, VK_BACK, [&] { return EditText(hEdit).size() <= length; })) << length;
+            ASSERT_EQ(nullptr, pages::WaitForBoxWithText(hEdit, kTooLong, 50)) << "at " << length << " characters";
+            ASSERT_EQ(text.substr(0, length), EditText(hEdit));
+            const DWORD caret = static_cast<DWORD>(length);
+            ASSERT_EQ(std::make_pair(caret, caret), EditSelection(hEdit));
+            ASSERT_TRUE(console::IsEnabled(hEdit, IDOK));
+        }
+        ASSERT_TRUE(EndEditDialog(hEdit, IDOK));
+        console::Click(hDialog, IDC_CONFIG_OK);
+    });
+    EXPECT_EQ((std::vector<Row>{{"0", "0", text.substr(0, 200), "1"}}), Stored());
 }

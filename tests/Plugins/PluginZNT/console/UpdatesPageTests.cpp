@@ -38,6 +38,7 @@ protected:
         HWND hBox = pages::WaitForOwned(hPage, "#32770");
         ASSERT_NE(nullptr, hBox) << text;
         EXPECT_EQ(text, gui::MessageBoxText(hBox));
+        console::ExpectModalToDialog(hDialog, hBox, hDialog, IDC_CONFIG_OK);
         console::Click(hBox, IDOK);
         ASSERT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hBox); }));
         EXPECT_TRUE(gui::WaitUntil([&] { return console::ActivePage(hDialog) == hPage; })) << text;
@@ -245,4 +246,27 @@ TEST_F(UpdatesPage, ThePasswordReachesTheRegistryOnlyProtectedAndIsNeverLogged) 
     EXPECT_EQ(static_cast<DWORD>(REG_BINARY), type);
     EXPECT_EQ(std::string::npos, stored.find(password));
     for (const LoggedLine& line : sink.Lines()) EXPECT_EQ(std::string::npos, line.line.find(password)) << line.line;
+}
+
+// A click on a box reads the boxes, never the port: an emptied port that auto detection
+// makes unnecessary is neither reported nor refused, by a click, by leaving the page or by
+// OK, and the stored port stays.
+TEST_F(UpdatesPage, AnEmptiedPortIsNotReportedByClicksAndKeptWhenAutoDetectionMakesItUnneeded) {
+    SetFlags(1, 0, 0);
+    Block().nPort = 8080;
+    DWORD result = ShowConfiguration([&](HWND hDialog) {
+        HWND hPage = ShowUpdates(hDialog);
+        ASSERT_NE(nullptr, hPage);
+        pages::SetText(hPage, IDC_PROXY_PORT, "");
+        console::Click(hPage, IDC_PROXY_AUTO_DETECT);
+        EXPECT_TRUE(gui::WaitUntil([&] { return !console::IsEnabled(hPage, IDC_PROXY_PORT); }));
+        EXPECT_FALSE(console::IsEnabled(hPage, IDC_PROXY_ADDRESS));
+        EXPECT_EQ(nullptr, pages::WaitForOwned(hPage, "#32770", 300)) << "no message for a click";
+        EXPECT_NE(nullptr, console::ShowPage(hDialog, "Info", IDC_INFO_STATUS)) << "the page can be left";
+        EXPECT_EQ(nullptr, pages::WaitForOwned(hPage, "#32770", 300)) << "no message for leaving";
+        ConfirmAndExpectClosed(hDialog);
+    });
+    EXPECT_EQ(DSA_OK, result);
+    EXPECT_EQ(1, Block().bAutoDetect);
+    EXPECT_EQ(8080, Block().nPort);
 }

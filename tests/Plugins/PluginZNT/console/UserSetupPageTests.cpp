@@ -95,6 +95,7 @@ TEST_F(UserSetupPage, ApplyToAllDisablesTheListAndAnEmptyListAsksToReconnect) {
         console::Click(hPage, IDC_USERS_APPLY_TO_ALL);
         HWND hBox = pages::WaitForBoxWithText(hPage, kReconnect);
         ASSERT_NE(nullptr, hBox);
+        console::ExpectModalToDialog(::GetAncestor(hPage, GA_ROOT), hBox, hPage, IDC_USERS_SET);
         gui::CloseMessageBox(hBox);
     });
 }

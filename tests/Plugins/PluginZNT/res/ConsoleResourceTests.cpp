@@ -106,7 +106,8 @@ const std::vector<Template>& Templates() {
           {IDC_OVERRIDE_FILE_NAME, "Button", "File name", BS_AUTORADIOBUTTON, WS_GROUP},
           // The list starts the next group, so that the radio group ends at "File name".
           {IDC_OVERRIDE_COMPARISON, "ComboBox", nullptr, CBS_DROPDOWNLIST | WS_GROUP, CBS_SORT},
-          {IDC_OVERRIDE_TEXT, "Edit", "", ES_AUTOHSCROLL | ES_LOWERCASE, ES_MULTILINE},
+          // The dialog lower-cases typed letters: ES_LOWERCASE would change the stored text too.
+          {IDC_OVERRIDE_TEXT, "Edit", "", ES_AUTOHSCROLL, ES_MULTILINE | ES_LOWERCASE},
           {IDOK, "Button", "OK", kDefault},
           {IDCANCEL, "Button", "Cancel", 0, kDefault}}},
         {IDD_CUSTOM_RESPONSES, "Custom responses", 254, 204, kPageStyle,
