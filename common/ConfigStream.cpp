@@ -18,7 +18,19 @@ CConfigBuffer::CConfigBuffer(BYTE* pData, DWORD cbCapacity) : m_pData(pData), m_
 
 CConfigWriter::CConfigWriter(void* pData, DWORD cbCapacity) : CConfigBuffer(static_cast<BYTE*>(pData), cbCapacity) {}
 
+CConfigWriter::CConfigWriter(std::vector<BYTE>& out, DWORD cbCapacity) : CConfigBuffer(nullptr, 0), m_pOut(&out) {
+    out.clear();
+    m_cbCapacity = cbCapacity;
+}
+
 DWORD CConfigWriter::Write(const void* pSource, DWORD n) {
+    if (m_pOut) {
+        if (n > m_cbCapacity - m_nPosition) return 0;
+        const BYTE* p = static_cast<const BYTE*>(pSource);
+        m_pOut->insert(m_pOut->end(), p, p + n);
+        m_nPosition += n;
+        return n;
+    }
     if (!m_pData) {
         m_cbCapacity += n;
         return n;

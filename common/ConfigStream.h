@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 // Elements follow each other with nothing between them: 32-bit values little-endian,
 // single bytes, strings as a 4-byte length and their bytes without a terminator, and
@@ -41,6 +42,9 @@ protected:
 class CConfigWriter : public CConfigBuffer {
 public:
     CConfigWriter(void* pData, DWORD cbCapacity);
+    // A real pass of that capacity into the vector, which grows by what is written: the bytes
+    // are those a buffer of cbCapacity would hold, without allocating the whole capacity.
+    CConfigWriter(std::vector<BYTE>& out, DWORD cbCapacity);
 
     // n, or 0 when the n bytes do not fit (nothing is written then).
     DWORD Write(const void* pSource, DWORD n);
@@ -49,6 +53,9 @@ public:
     // A NULL text is written as the empty string.
     CConfigWriter& WriteString(const char* pszText);
     CConfigWriter& WriteStdString(const std::string& str);
+
+private:
+    std::vector<BYTE>* m_pOut = nullptr;
 };
 
 // Never reads outside its buffer: past the end, numbers read as 0 and strings as "".

@@ -5,6 +5,7 @@
 
 #include "common/LogText.h"
 #include "common/ModulePath.h"
+#include "common/UniqueHandle.h"
 #include "framework/String.h"
 
 IHostLogSink* volatile g_pHostLogSink = nullptr;
@@ -29,11 +30,28 @@ const std::string& DebugLogPath() {
     return path;
 }
 
-void AppendToDebugFile(const char* pszLine) {
-    FILE* f = std::fopen(DebugLogPath().c_str(), "a+");
-    if (!f) return;
-    std::fprintf(f, "%s\n", pszLine);
-    std::fclose(f);
+// The file in text mode's bytes: every line break as CR LF.
+std::string FileLine(const std::string& line) {
+    std::string bytes;
+    bytes.reserve(line.size() + 2);
+    for (char c : line) {
+        if (c == '\n') bytes += '\r';
+        bytes += c;
+    }
+    bytes += "\r\n";
+    return bytes;
+}
+
+// One write per line on a handle that only appends: lines of several threads never tear.
+// The file is opened for each line, so that it can be moved or deleted between lines.
+void AppendToDebugFile(const std::string& line) {
+    const std::string bytes = FileLine(line);
+    CUniqueFile file(::CreateFileA(DebugLogPath().c_str(), FILE_APPEND_DATA,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return;
+    DWORD written = 0;
+    ::WriteFile(file.Get(), bytes.data(), DWORD(bytes.size()), &written, nullptr);
 }
 
 }  // namespace
@@ -70,7 +88,7 @@ void WriteLog(int /*nKind*/, int nLevel, BOOL /*bTrace*/, const char* pszFormat,
             return;
         }
         bool console = g_gates.pConsole && *g_gates.pConsole;
-        if (!console && IsSet(g_gates.pLogDebug)) AppendToDebugFile(line.c_str());
+        if (!console && IsSet(g_gates.pLogDebug)) AppendToDebugFile(line);
     } catch (...) {
     }
 }

@@ -98,6 +98,11 @@ void WriteEngineReport(CConfigWriter& w) {
     w.WriteStdString(theApp.m_strStatus);
 }
 
+void WriteBlob(CConfigWriter& w) {
+    WriteSettings(w);
+    if (!theApp.m_config.m_bConsole) WriteEngineReport(w);
+}
+
 // A row that read nothing lies wholly past the end of the data, and so would every further
 // row: the list ends there whatever its count says, and a blob is read in time linear in
 // its length.
@@ -191,20 +196,37 @@ void ReadEngineReport(CConfigReader& r) {
 
 }  // namespace
 
+// The blob is built in our own memory under the lock and copied out after it: a fault in
+// the host's buffer or length can neither take the process down nor keep the lock.
 DWORD ZanthorDataScanningInterface::GetConfiguration(BYTE* pBuffer, DWORD* pcbLength) {
     try {
-        CAppLockSection section(kLockConfigurationRetrieval, this);
-        if (!section.Locked()) {
-            // Nothing may be read without the lock: no blob, and a sizing pass says size 0.
-            if (!pBuffer && pcbLength) *pcbLength = 0;
-            return m_nLastResult = DSA_ERROR_NOT_READY;
+        DWORD available = 0;
+        if (pcbLength && !GuardedRead(available, pcbLength)) return m_nLastResult = DSA_ERROR_EXCEPTION;
+        std::vector<BYTE> blob;
+        DWORD size = 0;
+        {
+            CAppLockSection section(kLockConfigurationRetrieval, this);
+            if (!section.Locked()) {
+                // Nothing may be read without the lock: no blob, and a sizing pass says size 0.
+                if (!pBuffer && pcbLength && !GuardedWrite(pcbLength, 0)) return m_nLastResult = DSA_ERROR_EXCEPTION;
+                return m_nLastResult = DSA_ERROR_NOT_READY;
+            }
+            if (pBuffer) {
+                // The bytes that a writer over the host's buffer would have written there.
+                CConfigWriter writer(blob, available);
+                WriteBlob(writer);
+            } else {
+                CConfigWriter sizing(nullptr, 0);
+                WriteBlob(sizing);
+                size = sizing.GetCapacity();
+            }
         }
-        CConfigWriter writer(pBuffer, pcbLength ? *pcbLength : 0);
-        WriteSettings(writer);
-        if (!theApp.m_config.m_bConsole) WriteEngineReport(writer);
-        if (pBuffer) return DSA_OK;
-        if (pcbLength) *pcbLength = writer.GetCapacity();
-        return writer.GetCapacity();
+        if (pBuffer) {
+            if (!GuardedCopy(pBuffer, blob.data(), blob.size())) return m_nLastResult = DSA_ERROR_EXCEPTION;
+            return DSA_OK;
+        }
+        if (pcbLength && !GuardedWrite(pcbLength, size)) return m_nLastResult = DSA_ERROR_EXCEPTION;
+        return size;
     } catch (...) {
         return m_nLastResult = DSA_ERROR_EXCEPTION;
     }
