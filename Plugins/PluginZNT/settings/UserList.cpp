@@ -9,6 +9,7 @@
 
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/PluginZNTInterface.h"
+#include "Plugins/PluginZNT/settings/SettingsPlan.h"
 #include "Plugins/PluginZNT/settings/SettingsSnapshot.h"
 #include "common/GuardedMemory.h"
 
@@ -238,7 +239,7 @@ DWORD ZanthorDataScanningInterface::SetUserList(const HostUserList* pList) {
     try {
         CHostUserCopy copy;
         if (pList && !copy.Take(pList)) return m_nLastResult = DSA_ERROR_EXCEPTION;
-        std::unique_ptr<CSettingsSnapshot> saved;
+        std::unique_ptr<CSettingsPlan> saved;
         {
             CAppLockSection section(kLockUserListSetup, this);
             if (!section.Locked()) {
@@ -252,7 +253,7 @@ DWORD ZanthorDataScanningInterface::SetUserList(const HostUserList* pList) {
                     result = DSA_ERROR_EXCEPTION;
                 }
                 if (result == DSA_OK && theApp.m_config.m_bSelectNewUsers) {
-                    saved = theApp.SnapshotSettings();
+                    saved = theApp.PlanSettings(*theApp.SnapshotSettings());
                     theApp.m_config.m_bSelectNewUsers = 0;
                 }
             }
