@@ -129,8 +129,8 @@ TEST_F(LogWriter, DebugFileOnlyInTheServiceWithDebugOnAndNoSink) {
 TEST_F(LogWriter, DebugFileLinesOfManyThreadsStayWhole) {
     theApp.m_bLogDebug = 1;
     constexpr int kThreads = 16;
-    constexpr int kLines = 40;
-    const std::string text(6000, 'x');
+    constexpr int kLines = 100;
+    const std::string text(12000, 'x');
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
