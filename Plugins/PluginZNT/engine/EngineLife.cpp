@@ -69,6 +69,12 @@ HRESULT CPluginApp::CallZntInitiase() {
 }
 
 bool CPluginApp::InitialiseZanthor() {
+    // A stop that had to leave the engine to a scan finishes first; while that scan is still
+    // inside the engine there is no new start.
+    if (g_engineUse.IsClosed()) {
+        Stop();
+        if (g_engineUse.IsClosed()) return false;
+    }
     const char* engine = m_config.m_strEngineFolder.c_str();
     const char* bases = m_config.m_strBasesFolder.c_str();
     LogTrace("InitialiseZanthor - Engine: %s and Bases: %s", engine, bases);

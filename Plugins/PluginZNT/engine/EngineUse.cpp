@@ -27,6 +27,11 @@ void CEngineUseGate::Open() {
     m_bClosed = false;
 }
 
+bool CEngineUseGate::IsClosed() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_bClosed;
+}
+
 int CEngineUseGate::InFlight() {
     std::lock_guard<std::mutex> guard(m_mutex);
     return m_nInFlight;

@@ -15,6 +15,7 @@ public:
     // when none is left. The gate stays closed until Open.
     bool Close(DWORD dwMilliseconds);
     void Open();
+    bool IsClosed();
     int InFlight();
 
 private:

@@ -537,4 +537,31 @@ TEST_F(ScanTest, AStreamWithAFailedAppendIsRejected) {
     }
 }
 
+// A scan that outlives the stop's wait (10 s) keeps the engine: it is neither deinitialised
+// nor unloaded under the scan, no new scan is let in, and the next start finishes the stop.
+TEST_F(ScanTest, AScanThatOutlivesTheStopsWaitKeepsTheEngine) {
+    ProbeScan slow = CProbe::Completing(SCAN_CLEAN, "");
+    slow.dwDelayMs = 12000;
+    probe.SetScan(&slow);
+    VerifyRun run = {Stream(false), 0};
+    ZanthorDataScanningInterface* after = Stream(false);
+    HANDLE hScan = ::CreateThread(nullptr, 0, VerifyThread, &run, 0, nullptr);
+    for (int wait = 0; wait < 500 && g_engineUse.InFlight() == 0; ++wait) ::Sleep(2);
+    ASSERT_EQ(1, g_engineUse.InFlight());
+    EXPECT_TRUE(theApp.Stop());
+    EXPECT_EQ(WAIT_TIMEOUT, ::WaitForSingleObject(hScan, 0));
+    EXPECT_EQ(ENGINE_READY, theApp.m_config.m_nEngineState);
+    EXPECT_EQ(0, probe.Last("zntef03").nCount);  // not deinitialised
+    EXPECT_EQ(DSA_ERROR_PLUGIN_DISABLED, after->Verify());
+    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(hScan, 10000));
+    ::CloseHandle(hScan);
+    EXPECT_EQ(DSA_RESULT_PASS, run.dwResult);
+
+    ASSERT_TRUE(InitialiseFrom("probe"));
+    EXPECT_EQ(1, probe.Last("zntef03").nCount);  // the kept engine went first
+    ProbeScan clean = CProbe::Completing(SCAN_CLEAN, "");
+    probe.SetScan(&clean);
+    EXPECT_EQ(DSA_RESULT_PASS, Stream(false)->Verify());
+}
+
 }  // namespace
