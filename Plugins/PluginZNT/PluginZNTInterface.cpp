@@ -154,11 +154,10 @@ DWORD ZanthorDataScanningInterface::GetData(BYTE* pBuffer, DWORD* pcbLength) {
     if (!m_bEnabled || m_config.m_nEngineState < ENGINE_READY) return DSA_ERROR_PLUGIN_DISABLED;
     if (!pcbLength) return DSA_ERROR_INVALID_POINTER;
     DWORD available = 0;
-    if (!GuardedRead(available, pcbLength) || !GuardedWrite(pcbLength, m_cbData))
-        return m_nLastResult = DSA_ERROR_EXCEPTION;
+    if (!GuardedRead(available, pcbLength) || !GuardedWrite(pcbLength, m_cbData)) return DSA_ERROR_EXCEPTION;
     if (!pBuffer) return DSA_OK;
     if (available < m_cbData) return DSA_ERROR_BUFFER_TOO_SMALL;
-    if (!GuardedCopy(pBuffer, m_pData, m_cbData)) return m_nLastResult = DSA_ERROR_EXCEPTION;
+    if (!GuardedCopy(pBuffer, m_pData, m_cbData)) return DSA_ERROR_EXCEPTION;
     return DSA_OK;
 }
 

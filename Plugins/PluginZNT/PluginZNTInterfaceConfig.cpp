@@ -2,10 +2,10 @@
 
 #include <cmath>
 #include <iterator>
-#include <utility>
 #include <list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Plugins/PluginZNT/PluginZNT.h"

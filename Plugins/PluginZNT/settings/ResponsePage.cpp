@@ -1,9 +1,9 @@
+#include <utility>
+
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/PluginZNTInterface.h"
 #include "Plugins/PluginZNT/settings/BuiltInResponses.h"
 #include "common/GuardedMemory.h"
-
-#include <utility>
 
 namespace {
 
@@ -50,22 +50,22 @@ DWORD ZanthorDataScanningInterface::GetResponse(int nType, char* pBuffer, DWORD*
         if (!pcbLength) return DSA_ERROR_INVALID_POINTER;
         // The host's length and buffer only through the guard: a fault answers as an exception.
         DWORD available = 0;
-        if (!GuardedRead(available, pcbLength)) return m_nLastResult = DSA_ERROR_EXCEPTION;
+        if (!GuardedRead(available, pcbLength)) return DSA_ERROR_EXCEPTION;
         if (!built) {
             // No page without the templates: an empty text, and the host is told.
             if ((pBuffer && available && !GuardedCopy(pBuffer, "", 1)) || !GuardedWrite(pcbLength, 0))
-                return m_nLastResult = DSA_ERROR_EXCEPTION;
+                return DSA_ERROR_EXCEPTION;
             return DSA_ERROR_NOT_READY;
         }
         DWORD length = DWORD(page->GetLength());
-        if (!GuardedWrite(pcbLength, length)) return m_nLastResult = DSA_ERROR_EXCEPTION;
+        if (!GuardedWrite(pcbLength, length)) return DSA_ERROR_EXCEPTION;
         if (!pBuffer) return DSA_OK;
         if (available < length) return DSA_ERROR_BUFFER_TOO_SMALL;
         // The terminator goes along where the buffer has room for it.
         if (!GuardedCopy(pBuffer, page->GetString(), available > length ? length + 1 : length))
-            return m_nLastResult = DSA_ERROR_EXCEPTION;
+            return DSA_ERROR_EXCEPTION;
         return DSA_OK;
     } catch (...) {
-        return m_nLastResult = DSA_ERROR_EXCEPTION;
+        return DSA_ERROR_EXCEPTION;
     }
 }

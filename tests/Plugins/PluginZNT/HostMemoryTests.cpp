@@ -162,25 +162,30 @@ TEST_F(HostMemory, OutputsIntoMemoryThatFaults) {
     ASSERT_GT(blobSize, 0u);
     DWORD* badLength = pages.Faulting<DWORD>();
     char buffer[8192];
+    // The calls that store their results store this one too; the others leave the last result.
     const struct {
         const char* name;
         std::function<DWORD()> call;
+        bool bStored;
     } cases[] = {
-        {"GetConfiguration buffer", [&] { DWORD n = blobSize; return p->GetConfiguration(pages.Second(), &n); }},
-        {"GetConfiguration length", [&] { return p->GetConfiguration(reinterpret_cast<BYTE*>(buffer), badLength); }},
-        {"GetConfiguration size", [&] { return p->GetConfiguration(nullptr, badLength); }},
-        {"GetResponse buffer", [&] { DWORD n = sizeof buffer; return p->GetResponse(1, pages.Faulting<char>(), &n); }},
-        {"GetResponse length", [&] { return p->GetResponse(2, buffer, badLength); }},
-        {"GetData buffer", [&] { DWORD n = sizeof buffer; return p->GetData(pages.Second(), &n); }},
-        {"GetData length", [&] { return p->GetData(reinterpret_cast<BYTE*>(buffer), badLength); }},
-        {"GetPluginInfo", [&] { return p->GetPluginInfo(pages.Faulting<PluginInfo>()); }},
+        {"GetConfiguration buffer", [&] { DWORD n = blobSize; return p->GetConfiguration(pages.Second(), &n); }, true},
+        {"GetConfiguration length", [&] { return p->GetConfiguration(reinterpret_cast<BYTE*>(buffer), badLength); },
+         true},
+        {"GetConfiguration size", [&] { return p->GetConfiguration(nullptr, badLength); }, true},
+        {"GetResponse buffer", [&] { DWORD n = sizeof buffer; return p->GetResponse(1, pages.Faulting<char>(), &n); },
+         false},
+        {"GetResponse length", [&] { return p->GetResponse(2, buffer, badLength); }, false},
+        {"GetData buffer", [&] { DWORD n = sizeof buffer; return p->GetData(pages.Second(), &n); }, false},
+        {"GetData length", [&] { return p->GetData(reinterpret_cast<BYTE*>(buffer), badLength); }, false},
+        {"GetPluginInfo", [&] { return p->GetPluginInfo(pages.Faulting<PluginInfo>()); }, true},
     };
     const DWORD timeout = theApp.m_dwLockTimeout;
     theApp.m_dwLockTimeout = 200;  // a lock left held fails the stream below instead of hanging
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
+        p->ClearResult(0);
         EXPECT_EQ(DSA_ERROR_EXCEPTION, k.call());
-        EXPECT_EQ(DSA_ERROR_EXCEPTION, p->GetLastResult());
+        EXPECT_EQ(k.bStored ? DSA_ERROR_EXCEPTION : DSA_OK, p->GetLastResult());
         DWORD other = 0;
         std::thread stream([&] {
             ZanthorDataScanningInterface* q = theApp.InterfaceAdd();
