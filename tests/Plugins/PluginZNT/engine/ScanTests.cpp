@@ -477,16 +477,23 @@ TEST_F(ScanTest, CompletionsOfARequestThatIsNoLongerLiveAreIgnored) {
 
 DWORD WINAPI StopThread(void*) { return theApp.Stop() ? 0 : 1; }
 
+// The run's Verify on a thread of its own, inside an engine that takes its time to complete:
+// back once the scan is in flight.
+HANDLE StartSlowScan(CProbe& probe, DWORD dwDelayMs, VerifyRun& run) {
+    ProbeScan slow = CProbe::Completing(SCAN_CLEAN, "");
+    slow.dwDelayMs = dwDelayMs;
+    probe.SetScan(&slow);
+    HANDLE hScan = ::CreateThread(nullptr, 0, VerifyThread, &run, 0, nullptr);
+    for (int wait = 0; wait < 500 && g_engineUse.InFlight() == 0; ++wait) ::Sleep(2);
+    return hScan;
+}
+
 // Stop unloads the engine only after the scans inside it, and a scan that comes while it
 // waits is refused as one without a ready engine.
 TEST_F(ScanTest, StopWaitsForTheScansInFlight) {
-    ProbeScan slow = CProbe::Completing(SCAN_CLEAN, "");
-    slow.dwDelayMs = 1000;
-    probe.SetScan(&slow);
-    VerifyRun run = {Stream(false), 0};
     ZanthorDataScanningInterface* during = Stream(false);
-    HANDLE hScan = ::CreateThread(nullptr, 0, VerifyThread, &run, 0, nullptr);
-    for (int wait = 0; wait < 500 && g_engineUse.InFlight() == 0; ++wait) ::Sleep(2);
+    VerifyRun run = {Stream(false), 0};
+    HANDLE hScan = StartSlowScan(probe, 1000, run);
     ASSERT_EQ(1, g_engineUse.InFlight());
     HANDLE hStop = ::CreateThread(nullptr, 0, StopThread, nullptr, 0, nullptr);
     ::Sleep(100);
@@ -540,13 +547,9 @@ TEST_F(ScanTest, AStreamWithAFailedAppendIsRejected) {
 // A scan that outlives the stop's wait (10 s) keeps the engine: it is neither deinitialised
 // nor unloaded under the scan, no new scan is let in, and the next start finishes the stop.
 TEST_F(ScanTest, AScanThatOutlivesTheStopsWaitKeepsTheEngine) {
-    ProbeScan slow = CProbe::Completing(SCAN_CLEAN, "");
-    slow.dwDelayMs = 12000;
-    probe.SetScan(&slow);
-    VerifyRun run = {Stream(false), 0};
     ZanthorDataScanningInterface* after = Stream(false);
-    HANDLE hScan = ::CreateThread(nullptr, 0, VerifyThread, &run, 0, nullptr);
-    for (int wait = 0; wait < 500 && g_engineUse.InFlight() == 0; ++wait) ::Sleep(2);
+    VerifyRun run = {Stream(false), 0};
+    HANDLE hScan = StartSlowScan(probe, 12000, run);
     ASSERT_EQ(1, g_engineUse.InFlight());
     EXPECT_TRUE(theApp.Stop());
     EXPECT_EQ(WAIT_TIMEOUT, ::WaitForSingleObject(hScan, 0));
