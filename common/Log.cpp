@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 
 #include "common/LogText.h"
 #include "common/ModulePath.h"
@@ -42,10 +43,14 @@ std::string FileLine(const std::string& line) {
     return bytes;
 }
 
-// One write per line on a handle that only appends: lines of several threads never tear.
-// The file is opened for each line, so that it can be moved or deleted between lines.
+// One write per line on a handle that only appends, under a lock of the file's own: Wine's
+// appends through separate handles are not atomic, and lines of several threads must never
+// tear or overwrite each other. The file is opened for each line, so that it can be moved or
+// deleted between lines.
 void AppendToDebugFile(const std::string& line) {
+    static std::mutex s_fileMutex;
     const std::string bytes = FileLine(line);
+    std::lock_guard<std::mutex> guard(s_fileMutex);
     CUniqueFile file(::CreateFileA(DebugLogPath().c_str(), FILE_APPEND_DATA,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));

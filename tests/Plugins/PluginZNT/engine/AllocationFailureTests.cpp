@@ -186,7 +186,9 @@ TEST_F(AllocationFailureTest, ResponsePageIsWholeOrNone) {
             },
             [&](DWORD result) {
                 ASSERT_TRUE(result == DSA_OK || result == DSA_ERROR_EXCEPTION) << std::hex << result;
-                if (result == DSA_OK) ASSERT_EQ(nullptr, std::strstr(page, "##")) << page;
+                if (result == DSA_OK) {
+                    ASSERT_EQ(nullptr, std::strstr(page, "##")) << page;
+                }
                 const CString& kept = type == 1 ? p->m_strHtmlPage : p->m_strTextPage;
                 ASSERT_EQ(-1, kept.Find("##"));
                 DWORD length = sizeof page - 1;
