@@ -18,7 +18,19 @@ CConfigBuffer::CConfigBuffer(BYTE* pData, DWORD cbCapacity) : m_pData(pData), m_
 
 CConfigWriter::CConfigWriter(void* pData, DWORD cbCapacity) : CConfigBuffer(static_cast<BYTE*>(pData), cbCapacity) {}
 
+CConfigWriter::CConfigWriter(std::vector<BYTE>& out, DWORD cbCapacity) : CConfigBuffer(nullptr, 0), m_pOut(&out) {
+    out.clear();
+    m_cbCapacity = cbCapacity;
+}
+
 DWORD CConfigWriter::Write(const void* pSource, DWORD n) {
+    if (m_pOut) {
+        if (n > m_cbCapacity - m_nPosition) return 0;
+        const BYTE* p = static_cast<const BYTE*>(pSource);
+        m_pOut->insert(m_pOut->end(), p, p + n);
+        m_nPosition += n;
+        return n;
+    }
     if (!m_pData) {
         m_cbCapacity += n;
         return n;
@@ -59,7 +71,10 @@ CConfigReader::CConfigReader(const void* pData, DWORD cbCapacity)
     : CConfigBuffer(static_cast<BYTE*>(const_cast<void*>(pData)), cbCapacity) {}
 
 DWORD CConfigReader::Read(void* pDestination, DWORD n) {
-    if (!Fits(n)) return 0;
+    if (!Fits(n)) {
+        m_bFailed = true;
+        return 0;
+    }
     if (n) std::memcpy(pDestination, m_pData + m_nPosition, n);
     m_nPosition += n;
     return n;
@@ -100,6 +115,7 @@ CConfigReader& CConfigReader::ReadStdString(std::string& target) {
     ReadDWORDTo(&n);
     // The length comes from outside: nothing is allocated before its bytes are known present.
     if (!Fits(n)) {
+        m_bFailed = true;
         target.clear();
         return *this;
     }
@@ -108,11 +124,20 @@ CConfigReader& CConfigReader::ReadStdString(std::string& target) {
         const void* pZero = std::memchr(pText, 0, n);
         std::string text(pText, pZero ? static_cast<const char*>(pZero) - pText : n);
         target.swap(text);
-        m_nPosition += n;
     } catch (...) {
-        // Out of memory: the target keeps its value and the reader goes on after the length.
+        // Out of memory: the target keeps its value. The next element is still read from its
+        // own place, never from the text's bytes.
+        m_bFailed = true;
+        m_bOutOfMemory = true;
     }
+    m_nPosition += n;
     return *this;
+}
+
+bool CConfigReader::RowsFit(DWORD count, DWORD cbMinRow) {
+    DWORD rest = m_cbCapacity - m_nPosition;
+    if (cbMinRow && count > rest / cbMinRow) m_bFailed = true;
+    return !m_bFailed;
 }
 
 const char* CConfigReader::ReadString() {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 // Elements follow each other with nothing between them: 32-bit values little-endian,
 // single bytes, strings as a 4-byte length and their bytes without a terminator, and
@@ -41,6 +42,9 @@ protected:
 class CConfigWriter : public CConfigBuffer {
 public:
     CConfigWriter(void* pData, DWORD cbCapacity);
+    // A real pass of that capacity into the vector, which grows by what is written: the bytes
+    // are those a buffer of cbCapacity would hold, without allocating the whole capacity.
+    CConfigWriter(std::vector<BYTE>& out, DWORD cbCapacity);
 
     // n, or 0 when the n bytes do not fit (nothing is written then).
     DWORD Write(const void* pSource, DWORD n);
@@ -49,12 +53,25 @@ public:
     // A NULL text is written as the empty string.
     CConfigWriter& WriteString(const char* pszText);
     CConfigWriter& WriteStdString(const std::string& str);
+
+private:
+    std::vector<BYTE>* m_pOut = nullptr;
 };
 
-// Never reads outside its buffer: past the end, numbers read as 0 and strings as "".
+// Never reads outside its buffer: past the end, numbers read as 0 and strings as "". Every
+// such read marks the reader failed, so that a caller can refuse a blob that was cut short.
 class CConfigReader : public CConfigBuffer {
 public:
     CConfigReader(const void* pData, DWORD cbCapacity);
+
+    // A read ran past the end, a string did not fit, rows were claimed that cannot be there,
+    // or memory ran out for a string.
+    bool Failed() const { return m_bFailed; }
+    // Of these, memory ran out for a string.
+    bool OutOfMemory() const { return m_bOutOfMemory; }
+    // Whether count rows of at least cbMinRow bytes each can be in the rest; marks the
+    // reader failed when not.
+    bool RowsFit(DWORD count, DWORD cbMinRow);
 
     // n, or 0 when fewer than n bytes remain (nothing is read then).
     DWORD Read(void* pDestination, DWORD n);
@@ -66,8 +83,12 @@ public:
     BYTE ReadByte();
     // A string whose text does not fit arrives empty, and the next element is read from
     // just after its length; a zero byte cuts it. When memory runs out the target keeps
-    // its previous value.
+    // its previous value and the reader goes on after the text.
     CConfigReader& ReadStdString(std::string& target);
     // Never NULL; valid until the next ReadString or the reader's end.
     const char* ReadString();
+
+private:
+    bool m_bFailed = false;
+    bool m_bOutOfMemory = false;
 };

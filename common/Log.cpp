@@ -2,10 +2,12 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 
 #include "common/LogText.h"
 #include "common/ModulePath.h"
 #include "framework/String.h"
+#include "framework/UniqueHandle.h"
 
 IHostLogSink* volatile g_pHostLogSink = nullptr;
 
@@ -29,11 +31,32 @@ const std::string& DebugLogPath() {
     return path;
 }
 
-void AppendToDebugFile(const char* pszLine) {
-    FILE* f = std::fopen(DebugLogPath().c_str(), "a+");
-    if (!f) return;
-    std::fprintf(f, "%s\n", pszLine);
-    std::fclose(f);
+// The file in text mode's bytes: every line break as CR LF.
+std::string FileLine(const std::string& line) {
+    std::string bytes;
+    bytes.reserve(line.size() + 2);
+    for (char c : line) {
+        if (c == '\n') bytes += '\r';
+        bytes += c;
+    }
+    bytes += "\r\n";
+    return bytes;
+}
+
+// One write per line on a handle that only appends, under a lock of the file's own: Wine's
+// appends through separate handles are not atomic, and lines of several threads must never
+// tear or overwrite each other. The file is opened for each line, so that it can be moved or
+// deleted between lines.
+void AppendToDebugFile(const std::string& line) {
+    static std::mutex s_fileMutex;
+    const std::string bytes = FileLine(line);
+    std::lock_guard<std::mutex> guard(s_fileMutex);
+    CUniqueFile file(::CreateFileA(DebugLogPath().c_str(), FILE_APPEND_DATA,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return;
+    DWORD written = 0;
+    ::WriteFile(file.Get(), bytes.data(), DWORD(bytes.size()), &written, nullptr);
 }
 
 }  // namespace
@@ -70,7 +93,7 @@ void WriteLog(int /*nKind*/, int nLevel, BOOL /*bTrace*/, const char* pszFormat,
             return;
         }
         bool console = g_gates.pConsole && *g_gates.pConsole;
-        if (!console && IsSet(g_gates.pLogDebug)) AppendToDebugFile(line.c_str());
+        if (!console && IsSet(g_gates.pLogDebug)) AppendToDebugFile(line);
     } catch (...) {
     }
 }

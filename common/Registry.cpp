@@ -16,11 +16,28 @@ bool SubKeyName(HKEY hKey, DWORD nIndex, char (&szName)[kDeleteNameChars]) {
     return RegEnumKeyExA(hKey, nIndex, szName, &cchName, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
-CString ChildPath(const char* pszSubKey, const char* pszChild) {
-    if (!pszSubKey) return CString(pszChild);
-    CString strPath;
-    strPath.Format("%s\\%s", pszSubKey, pszChild);
-    return strPath;
+void DeleteChildTree(HKEY hParent, const char* pszChild);
+
+// Deletes every key below the opened key. Each deleted child moves the next into its place;
+// a child that stays where it was could not be deleted and is stepped over, so the walk
+// always ends.
+void DeleteChildren(HKEY hOpened) {
+    char szChild[kDeleteNameChars];
+    char szAgain[kDeleteNameChars];
+    for (DWORD nIndex = 0; SubKeyName(hOpened, nIndex, szChild);) {
+        DeleteChildTree(hOpened, szChild);
+        if (SubKeyName(hOpened, nIndex, szAgain) && lstrcmpA(szAgain, szChild) == 0) ++nIndex;
+    }
+}
+
+// Deletes parent\child with every key below it, through handles relative to the parent: no
+// path is built, so nothing is allocated and a save's deletions cannot stop half-way.
+void DeleteChildTree(HKEY hParent, const char* pszChild) {
+    HKEY hOpened = nullptr;
+    if (RegOpenKeyExA(hParent, pszChild, 0, kWriteAccess, &hOpened) != ERROR_SUCCESS) return;
+    DeleteChildren(hOpened);
+    RegCloseKey(hOpened);
+    RegDeleteKeyA(hParent, pszChild);
 }
 
 }  // namespace
@@ -92,14 +109,7 @@ void RegDeleteKeyTree(HKEY hRoot, const char* pszSubKey) {
     HKEY hOpened = nullptr;
     if (RegOpenKeyExA(hRoot, pszSubKey, 0, kWriteAccess, &hOpened) != ERROR_SUCCESS) return;
     CRegKey key(hRoot, hOpened);
-    // Each deleted child moves the next into its place; a child that stays where it was
-    // could not be deleted and is stepped over, so the walk always ends.
-    char szChild[kDeleteNameChars];
-    for (DWORD nIndex = 0; SubKeyName(hOpened, nIndex, szChild);) {
-        CString strChild(szChild);
-        RegDeleteKeyTree(hRoot, ChildPath(pszSubKey, strChild));
-        if (SubKeyName(hOpened, nIndex, szChild) && strChild == szChild) ++nIndex;
-    }
+    DeleteChildren(hOpened);
     key.Reset();
     if (pszSubKey) RegDeleteKeyA(hRoot, pszSubKey);
 }

@@ -21,6 +21,7 @@
 
 class ZanthorDataScanningInterface;
 class CSettingsSnapshot;
+class CSettingsPlan;
 
 typedef HWND(WINAPI* HtmlHelpFunc)(HWND, LPCSTR, UINT, DWORD_PTR);
 
@@ -67,8 +68,12 @@ public:
     // snapshot under the application lock, then its writes, which need only m_saveMutex.
     // Saves reach the registry in the order of their snapshots; a snapshot that a later
     // one has overtaken is not written, so the registry ends with the latest state.
+    // The snapshot becomes a plan of every registry write before the first one is made, so
+    // that no allocation failure stops a save half-way.
     std::unique_ptr<CSettingsSnapshot> SnapshotSettings();
+    std::unique_ptr<CSettingsPlan> PlanSettings(const CSettingsSnapshot& snapshot);
     void WriteSettings(const CSettingsSnapshot& snapshot);
+    void WriteSettings(const CSettingsPlan& plan);
     void SaveSettings();  // both steps at once
     void SaveCustomResponses();
 

@@ -85,7 +85,7 @@ void ZanthorDataScanningInterface::FreeData() {
 
 DWORD ZanthorDataScanningInterface::GetPluginInfo(PluginInfo* pBuffer) {
     if (!pBuffer) return m_nLastResult = sizeof(PluginInfo);
-    std::memcpy(pBuffer, &m_config.m_info, sizeof(PluginInfo));
+    if (!GuardedCopy(pBuffer, &m_config.m_info, sizeof(PluginInfo))) return m_nLastResult = DSA_ERROR_EXCEPTION;
     return m_nLastResult = DSA_OK;
 }
 
@@ -106,12 +106,20 @@ DWORD ZanthorDataScanningInterface::CheckStatus(int nKind) {
 DWORD ZanthorDataScanningInterface::AppendData(const BYTE* pData, DWORD cbLength) {
     if (m_config.m_nEngineState < ENGINE_READY || !m_bEnabled || !pData || cbLength == 0)
         return m_nLastResult = DSA_ERROR_PLUGIN_DISABLED;
-    if (cbLength > 0xFFFFFFFFu - m_cbData) return m_nLastResult = DSA_ERROR_OUT_OF_MEMORY;
+    if (cbLength > 0xFFFFFFFFu - m_cbData) return m_nLastResult = DataLost(DSA_ERROR_OUT_OF_MEMORY);
     DWORD needed = m_cbData + cbLength;
-    if (needed > m_cbCapacity && !GrowData(needed)) return m_nLastResult = DSA_ERROR_OUT_OF_MEMORY;
-    if (!GuardedCopy(m_pData + m_cbData, pData, cbLength)) return m_nLastResult = DSA_ERROR_EXCEPTION;
+    if (needed > m_cbCapacity && !GrowData(needed)) return m_nLastResult = DataLost(DSA_ERROR_OUT_OF_MEMORY);
+    if (!GuardedCopy(m_pData + m_cbData, pData, cbLength)) return m_nLastResult = DataLost(DSA_ERROR_EXCEPTION);
     m_cbData = needed;
     return m_nLastResult = DSA_OK;
+}
+
+DWORD ZanthorDataScanningInterface::DataLost(DWORD dwResult) {
+    if (!m_bDataLost)
+        LogSessionPrintf(this, LOG_TRACE, FALSE, "[%p] Data of %s could not be taken [%x]: the stream is rejected",
+                         static_cast<void*>(this), UrlDecoded(m_strSource).GetString(), unsigned(dwResult));
+    m_bDataLost = true;
+    return dwResult;
 }
 
 BYTE* ZanthorDataScanningInterface::DetachData() {
@@ -145,17 +153,18 @@ bool ZanthorDataScanningInterface::GrowData(DWORD cbNeeded) {
 DWORD ZanthorDataScanningInterface::GetData(BYTE* pBuffer, DWORD* pcbLength) {
     if (!m_bEnabled || m_config.m_nEngineState < ENGINE_READY) return DSA_ERROR_PLUGIN_DISABLED;
     if (!pcbLength) return DSA_ERROR_INVALID_POINTER;
-    DWORD available = *pcbLength;
-    *pcbLength = m_cbData;
+    DWORD available = 0;
+    if (!GuardedRead(available, pcbLength) || !GuardedWrite(pcbLength, m_cbData)) return DSA_ERROR_EXCEPTION;
     if (!pBuffer) return DSA_OK;
     if (available < m_cbData) return DSA_ERROR_BUFFER_TOO_SMALL;
-    if (m_cbData) std::memcpy(pBuffer, m_pData, m_cbData);
+    if (!GuardedCopy(pBuffer, m_pData, m_cbData)) return DSA_ERROR_EXCEPTION;
     return DSA_OK;
 }
 
 DWORD ZanthorDataScanningInterface::AppendAndVerify(const BYTE* pData, DWORD cbLength) {
     DWORD result = AppendData(pData, cbLength);
-    return result == DSA_OK ? Verify() : result;
+    // A stream with data missing is rejected by Verify, never answered with the append's error.
+    return result == DSA_OK || m_bDataLost ? Verify() : result;
 }
 
 bool ZanthorDataScanningInterface::SetLogSink(IHostLogSink* pSink) {
@@ -206,6 +215,7 @@ DWORD ZanthorDataScanningInterface::SetSource(const char* pszSource, const char*
                 m_dwClientAddress = dwClientAddress;
                 m_strContentType.swap(contentType);
                 bStored = true;
+                m_bDataLost = false;
                 theApp.LabelChanged(this);
                 UserCheck check = CheckUser();
                 if (check == USER_CHECK_FAILED) {

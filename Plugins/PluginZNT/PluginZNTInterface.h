@@ -72,6 +72,9 @@ public:
 
 private:
     void FreeData();  // gives the buffer back to the stream buffer cache
+    // Marks the stream as missing data (logged once) and returns the result.
+    DWORD DataLost(DWORD dwResult);
+    bool m_bDataLost = false;  // an append failed: the stream is rejected until the next source
     bool GrowData(DWORD cbNeeded);
     DWORD m_cbCapacity = 0;  // bytes allocated at m_pData; grows geometrically
 };

@@ -1,13 +1,16 @@
 #include "Plugins/PluginZNT/PluginZNTInterface.h"
 
 #include <cmath>
+#include <iterator>
 #include <list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Plugins/PluginZNT/ConfigDialogHook.h"
 #include "Plugins/PluginZNT/PluginZNT.h"
+#include "Plugins/PluginZNT/settings/SettingsPlan.h"
 #include "Plugins/PluginZNT/settings/SettingsSnapshot.h"
 #include "Plugins/PluginZNT/settings/UserList.h"
 #include "common/ConfigStream.h"
@@ -98,11 +101,27 @@ void WriteEngineReport(CConfigWriter& w) {
     w.WriteStdString(theApp.m_strStatus);
 }
 
+// What the service answers for a blob that it refuses as damaged.
+constexpr DWORD kDamagedConfiguration = DSA_ERROR_FAILED;
+
+void WriteBlob(CConfigWriter& w) {
+    WriteSettings(w);
+    if (!theApp.m_config.m_bConsole) WriteEngineReport(w);
+}
+
+// The least bytes of a row: a user (name length, three bytes, a DWORD), an override (location
+// length, two DWORDs, a byte) and a template (its code and five text lengths).
+constexpr DWORD kMinUserRow = 4 + 3 + 4;
+constexpr DWORD kMinOverrideRow = 4 + 4 + 4 + 1;
+constexpr DWORD kMinResponseRow = 4 + 5 * 4;
+
 // A row that read nothing lies wholly past the end of the data, and so would every further
 // row: the list ends there whatever its count says, and a blob is read in time linear in
-// its length.
+// its length. A count that more rows claim than the rest can hold fails the reader.
 template <typename ReadRow>
-void ReadRows(CConfigReader& r, DWORD count, ReadRow readRow) {
+void ReadRows(CConfigReader& r, DWORD cbMinRow, ReadRow readRow) {
+    DWORD count = r.ReadDWORD();
+    r.RowsFit(count, cbMinRow);
     for (DWORD i = 0; i < count; ++i) {
         DWORD before = r.GetPosition();
         readRow();
@@ -110,13 +129,68 @@ void ReadRows(CConfigReader& r, DWORD count, ReadRow readRow) {
     }
 }
 
-void ReadUser(CConfigReader& r) {
+// What a blob brings, read aside: the live settings change only when it is whole. Exchange
+// swaps it with the application's state, so that a second Exchange puts the old state back.
+struct CReceivedSettings {
+    int actions[ACT_COUNT] = {};
+    BYTE scanOptions[std::size(kScanOptions)] = {};
+    int nHeuristicLevel = 0;
+    BYTE bApplyToAllUsers = 0;
+    CUserList users;
+    std::list<COverride> overrides;
+    CResponseTemplateMap responses;
+    int logSwitches[std::size(kLogSwitches)] = {};
+    CUpdaterProxy proxy;
+
+    void Exchange() noexcept {
+        CPluginConfig& c = theApp.m_config;
+        for (int i = 0; i < ACT_COUNT; ++i) std::swap(actions[i], c.m_actions[i]);
+        for (size_t i = 0; i < std::size(kScanOptions); ++i) std::swap(scanOptions[i], c.*kScanOptions[i]);
+        std::swap(nHeuristicLevel, c.m_nHeuristicLevel);
+        std::swap(bApplyToAllUsers, c.m_bApplyToAllUsers);
+        g_userList.Swap(users);
+        overrides.swap(c.m_overrides);
+        responses.m_map.swap(c.m_responses.m_map);
+        for (size_t i = 0; i < std::size(kLogSwitches); ++i) std::swap(logSwitches[i], theApp.*kLogSwitches[i]);
+        proxy.Swap(c.m_proxy);
+    }
+};
+
+// The service's engine report as a console receives it.
+struct CReceivedEngineReport {
+    int nEngineState = 0;
+    std::string strEngineFolder;
+    std::string strBasesFolder;
+    std::string strEngineVersion;
+    int nBasesRecords = 0;
+    COleDateTime basesDate;
+    HRESULT hr = 0;
+    std::string strOperation;
+    std::string strMessage;
+    std::string strStatus;
+
+    void Exchange() noexcept {
+        CPluginConfig& c = theApp.m_config;
+        std::swap(nEngineState, c.m_nEngineState);
+        strEngineFolder.swap(c.m_strEngineFolder);
+        strBasesFolder.swap(c.m_strBasesFolder);
+        strEngineVersion.swap(theApp.m_strEngineVersion);
+        std::swap(nBasesRecords, theApp.m_nBasesRecords);
+        std::swap(basesDate, theApp.m_basesDate);
+        std::swap(hr, c.m_lastError.m_hr);
+        strOperation.swap(c.m_lastError.m_strOperation);
+        strMessage.swap(c.m_lastError.m_strMessage);
+        strStatus.swap(theApp.m_strStatus);
+    }
+};
+
+void ReadUser(CConfigReader& r, CUserList& users) {
     std::string name;
     r.ReadStdString(name);
-    CUserEntry* entry = g_userList.Find(name.c_str());
+    CUserEntry* entry = users.Find(name.c_str());
     if (!entry) {
-        g_userList.Add(name.c_str(), "", 0, 0, 0, 0);
-        entry = g_userList.Find(name.c_str());
+        users.Add(name.c_str(), "", 0, 0, 0, 0);
+        entry = users.Find(name.c_str());
     }
     entry->m_nState = r.ReadByte();
     entry->m_hostFlag = r.ReadByte();
@@ -158,58 +232,73 @@ void ReadProxy(CConfigReader& r, CUpdaterProxy& proxy) {
     proxy.SetLoginName(r.ReadString());
 }
 
-void ReadSettings(CConfigReader& r) {
-    CPluginConfig& c = theApp.m_config;
-    for (int& action : c.m_actions) action = r.ReadInt();
-    for (BYTE CPluginConfig::*option : kScanOptions) c.*option = r.ReadByte();
-    c.m_nHeuristicLevel = r.ReadInt();
-    c.m_bApplyToAllUsers = r.ReadByte();
-
-    g_userList.RemoveAll();
-    ReadRows(r, r.ReadDWORD(), [&] { ReadUser(r); });
-    c.m_overrides.clear();
-    ReadRows(r, r.ReadDWORD(), [&] { ReadOverride(r, c.m_overrides); });
-    c.m_responses.m_map.clear();
-    ReadRows(r, r.ReadDWORD(), [&] { ReadResponse(r, c.m_responses); });
-
-    for (int CPluginApp::*logSwitch : kLogSwitches) theApp.*logSwitch = r.ReadInt();
-    ReadProxy(r, c.m_proxy);
+// The proxy record starts as the live one: a block that is not there keeps the live block.
+void ReadSettings(CConfigReader& r, CReceivedSettings& s) {
+    for (int& action : s.actions) action = r.ReadInt();
+    for (BYTE& option : s.scanOptions) option = r.ReadByte();
+    s.nHeuristicLevel = r.ReadInt();
+    s.bApplyToAllUsers = r.ReadByte();
+    ReadRows(r, kMinUserRow, [&] { ReadUser(r, s.users); });
+    ReadRows(r, kMinOverrideRow, [&] { ReadOverride(r, s.overrides); });
+    ReadRows(r, kMinResponseRow, [&] { ReadResponse(r, s.responses); });
+    for (int& logSwitch : s.logSwitches) logSwitch = r.ReadInt();
+    s.proxy = theApp.m_config.m_proxy;
+    ReadProxy(r, s.proxy);
 }
 
-// The service's engine report; the console's own engine state stays as it is.
-void ReadEngineReport(CConfigReader& r) {
-    CPluginConfig& c = theApp.m_config;
-    c.m_nEngineState = r.ReadInt();
-    r.ReadStdString(c.m_strEngineFolder).ReadStdString(c.m_strBasesFolder);
-    r.ReadStdString(theApp.m_strEngineVersion);
-    theApp.m_nBasesRecords = r.ReadInt();
-    theApp.m_basesDate = COleDateTime(double(r.ReadInt()));
-    c.m_lastError.m_hr = HRESULT(r.ReadInt());
-    r.ReadStdString(c.m_lastError.m_strOperation).ReadStdString(c.m_lastError.m_strMessage);
-    r.ReadStdString(theApp.m_strStatus);
+void ReadEngineReport(CConfigReader& r, CReceivedEngineReport& e) {
+    e.nEngineState = r.ReadInt();
+    r.ReadStdString(e.strEngineFolder).ReadStdString(e.strBasesFolder);
+    r.ReadStdString(e.strEngineVersion);
+    e.nBasesRecords = r.ReadInt();
+    e.basesDate = COleDateTime(double(r.ReadInt()));
+    e.hr = HRESULT(r.ReadInt());
+    r.ReadStdString(e.strOperation).ReadStdString(e.strMessage);
+    r.ReadStdString(e.strStatus);
 }
 
 }  // namespace
 
+// The blob is built in our own memory under the lock and copied out after it: a fault in
+// the host's buffer or length can neither take the process down nor keep the lock.
 DWORD ZanthorDataScanningInterface::GetConfiguration(BYTE* pBuffer, DWORD* pcbLength) {
     try {
-        CAppLockSection section(kLockConfigurationRetrieval, this);
-        if (!section.Locked()) {
-            // Nothing may be read without the lock: no blob, and a sizing pass says size 0.
-            if (!pBuffer && pcbLength) *pcbLength = 0;
-            return m_nLastResult = DSA_ERROR_NOT_READY;
+        DWORD available = 0;
+        if (pcbLength && !GuardedRead(available, pcbLength)) return m_nLastResult = DSA_ERROR_EXCEPTION;
+        std::vector<BYTE> blob;
+        DWORD size = 0;
+        {
+            CAppLockSection section(kLockConfigurationRetrieval, this);
+            if (!section.Locked()) {
+                // Nothing may be read without the lock: no blob, and a sizing pass says size 0.
+                if (!pBuffer && pcbLength && !GuardedWrite(pcbLength, 0)) return m_nLastResult = DSA_ERROR_EXCEPTION;
+                return m_nLastResult = DSA_ERROR_NOT_READY;
+            }
+            if (pBuffer) {
+                // The bytes that a writer over the host's buffer would have written there.
+                CConfigWriter writer(blob, available);
+                WriteBlob(writer);
+            } else {
+                CConfigWriter sizing(nullptr, 0);
+                WriteBlob(sizing);
+                size = sizing.GetCapacity();
+            }
         }
-        CConfigWriter writer(pBuffer, pcbLength ? *pcbLength : 0);
-        WriteSettings(writer);
-        if (!theApp.m_config.m_bConsole) WriteEngineReport(writer);
-        if (pBuffer) return DSA_OK;
-        if (pcbLength) *pcbLength = writer.GetCapacity();
-        return writer.GetCapacity();
+        if (pBuffer) {
+            if (!GuardedCopy(pBuffer, blob.data(), blob.size())) return m_nLastResult = DSA_ERROR_EXCEPTION;
+            return DSA_OK;
+        }
+        if (pcbLength && !GuardedWrite(pcbLength, size)) return m_nLastResult = DSA_ERROR_EXCEPTION;
+        return size;
     } catch (...) {
         return m_nLastResult = DSA_ERROR_EXCEPTION;
     }
 }
 
+// The blob is read whole into a scratch state before anything changes. The service refuses
+// a blob that could not be read to its end: nothing is applied and nothing saved. A console
+// takes a short blob as far as it goes, as it always has; neither applies a blob whose texts
+// memory could not hold.
 DWORD ZanthorDataScanningInterface::SetConfiguration(const BYTE* pData, DWORD cbLength) {
     if (!pData || cbLength == 0) return DSA_OK;
     try {
@@ -217,25 +306,46 @@ DWORD ZanthorDataScanningInterface::SetConfiguration(const BYTE* pData, DWORD cb
         // changes nothing.
         std::vector<BYTE> blob(cbLength);
         if (!GuardedCopy(blob.data(), pData, cbLength)) return m_nLastResult = DSA_ERROR_EXCEPTION;
+        CReceivedSettings settings;
+        CReceivedEngineReport report;
         std::unique_ptr<CSettingsSnapshot> saved;
+        std::unique_ptr<CSettingsPlan> plan;
         {
             CAppLockSection section(kLockConfigurationSetup, this);
             // Without the lock the configuration is neither read nor changed.
             if (!section.Locked()) return m_nLastResult = DSA_ERROR_NOT_READY;
+            const bool bConsole = theApp.m_config.m_bConsole != 0;
             CConfigReader reader(blob.data(), cbLength);
-            ReadSettings(reader);
-            if (theApp.m_config.m_bConsole) {
-                ReadEngineReport(reader);
+            ReadSettings(reader, settings);
+            if (bConsole) ReadEngineReport(reader, report);
+            // A text that memory could not hold is no damage, but nothing may be applied.
+            if (reader.OutOfMemory()) return m_nLastResult = DSA_ERROR_EXCEPTION;
+            if (reader.Failed() && !bConsole) {
+                LogLine(m_dwClientAddress, &m_strUser, LOG_TRACE, FALSE,
+                        "A damaged configuration was refused: nothing was changed");
+                return m_nLastResult = kDamagedConfiguration;
+            }
+            settings.Exchange();
+            if (bConsole) {
+                report.Exchange();
                 m_config = theApp.m_config;
             }
             if (!m_config.m_bConsole) {
+                // Everything the save writes is prepared before the first registry write; if
+                // that fails, the old settings go back in and the registry is not touched.
+                try {
+                    saved = theApp.SnapshotSettings();
+                    plan = theApp.PlanSettings(*saved);
+                } catch (...) {
+                    settings.Exchange();
+                    throw;
+                }
                 if (theApp.m_bLogConfigChanges)
                     LogLine(m_dwClientAddress, &m_strUser, LOG_TRACE, FALSE, "Configuration has changed");
-                saved = theApp.SnapshotSettings();
             }
         }
         // The writes of long lists take seconds; the streams need not wait for them.
-        if (saved) theApp.WriteSettings(*saved);
+        if (plan) theApp.WriteSettings(*plan);
         return DSA_OK;
     } catch (...) {
         return m_nLastResult = DSA_ERROR_EXCEPTION;

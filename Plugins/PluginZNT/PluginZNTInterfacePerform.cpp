@@ -8,6 +8,7 @@
 #include "common/GuardedMemory.h"
 #include "common/LockWrappers.h"
 #include "common/Log.h"
+#include "common/LogText.h"
 #include "sdk/host/PerformJobs.h"
 
 namespace {
@@ -22,7 +23,7 @@ DWORD ScanFileJob(ZanthorDataScanningInterface& o, const char* pszPath) {
     DWORD result = o.ScanFile(path.c_str(), &job);
     if (theApp.m_bLogDebug)
         LogPrintf(o.m_dwClientAddress, &o.m_strUser, LOG_TRACE, FALSE, "[%p] File Verify (%s) returns [%x]",
-                  static_cast<void*>(&o), path.c_str(), unsigned(result));
+                  static_cast<void*>(&o), LogSafeText(path).c_str(), unsigned(result));
     return result;
 }
 

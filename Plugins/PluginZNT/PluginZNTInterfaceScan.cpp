@@ -5,6 +5,7 @@
 #include "Plugins/PluginZNT/PluginZNTInterface.h"
 #include "Plugins/PluginZNT/UrlDecode.h"
 #include "Plugins/PluginZNT/engine/EngineTable.h"
+#include "Plugins/PluginZNT/engine/EngineUse.h"
 #include "common/Log.h"
 #include "common/LogText.h"
 
@@ -73,6 +74,10 @@ DWORD ScanAsynchronous(ZanthorDataScanningInterface& o, const ScanRoute& route, 
     if (bDebug) LogSessionPrintf(&o, LOG_TRACE, TRUE, "(%d) %s started", Tick(), route.pszCall);
     CScanNotifier& pending = request->m_job.m_notifier;
     if (route.bFile) request->m_strPath = route.pszPath;
+    if (!request->Issue()) {
+        request.release()->Release(2);
+        return DSA_ERROR_REJECTED_ABORT;
+    }
     HRESULT hr = CallEngine(o, route, request->m_strPath.c_str(), dwFlags, &request->m_context, &pending.m_hRequest,
                             nullptr);
     notifier.m_hRequest = pending.m_hRequest;
@@ -81,7 +86,7 @@ DWORD ScanAsynchronous(ZanthorDataScanningInterface& o, const ScanRoute& route, 
                          unsigned(hr), notifier.m_strName.GetString());
     // A refused request is never completed: the engine's hold ends here as well.
     if (hr < 0) {
-        request.release()->Release(2);
+        request.release()->Refuse();
         return DSA_ERROR_REJECTED_ABORT;
     }
     if (pending.Wait(INFINITE)) {
@@ -121,6 +126,9 @@ DWORD RunScan(ZanthorDataScanningInterface& o, const ScanRoute& route, CScanJob*
     DWORD result = DSA_ERROR_REJECTED_ABORT;
     // Whatever the scan leaves unset must read as a failure, not as the last verdict.
     pJob->m_result.Reset();
+    // An engine that is being stopped takes no new scan.
+    CEngineUse use;
+    if (!use.Entered()) return DSA_ERROR_PLUGIN_DISABLED;
     bool bAsynchronous = !o.m_config.m_bScanSynchronous;
     try {
         if (bAsynchronous) {
@@ -246,7 +254,10 @@ CString ZanthorDataScanningInterface::MakeThreadEventName(const char* pszBase) {
 DWORD ZanthorDataScanningInterface::Verify() {
     DWORD result = DSA_ERROR_REJECTED_ABORT;
     try {
-        if (m_bEnabled && m_config.m_nEngineState >= ENGINE_READY) {
+        if (m_bEnabled && m_config.m_nEngineState >= ENGINE_READY && m_bDataLost) {
+            // Part of the stream was never taken: what was collected cannot stand for it.
+            ForgetLastScan();
+        } else if (m_bEnabled && m_config.m_nEngineState >= ENGINE_READY) {
             switch (CheckUser()) {
                 case USER_SELECTED:
                     result = ScanMemory(&m_job);

@@ -125,7 +125,9 @@ TEST(CConfigReader, NumbersPastTheEnd) {
     const BYTE data[] = {0x2A, 0x00, 0x00, 0x00, 0x10, 0x20, 0x30};
     CConfigReader r(data, sizeof(data));
     EXPECT_EQ(42, r.ReadInt());
+    EXPECT_FALSE(r.Failed());
     EXPECT_EQ(0u, r.ReadDWORD());  // 3 bytes left: 0, and they stay unread
+    EXPECT_TRUE(r.Failed());       // and the reader knows it ran past the end
     EXPECT_EQ(0, r.ReadInt());
     DWORD kept = 0xDEADBEEF;
     r.ReadDWORDTo(&kept);
@@ -144,19 +146,47 @@ TEST(CConfigReader, NumbersPastTheEnd) {
     EXPECT_EQ(sizeof(data), r.GetPosition());
 }
 
+TEST(CConfigReader, RowCountsThatTheRestCannotHold) {
+    const Bytes data(22, 0);
+    CConfigReader r(data.data(), DWORD(data.size()));
+    EXPECT_TRUE(r.RowsFit(2, 11));
+    EXPECT_TRUE(r.RowsFit(0, 11));
+    EXPECT_FALSE(r.Failed());
+    EXPECT_FALSE(r.RowsFit(3, 11));
+    EXPECT_TRUE(r.Failed());
+    CConfigReader huge(data.data(), DWORD(data.size()));
+    EXPECT_FALSE(huge.RowsFit(0xFFFFFFFF, 24));  // no product that could wrap
+}
+
+TEST(CConfigWriter, IntoAVectorAsIntoABufferOfItsCapacity) {
+    CConfigWriter count(nullptr, 0);
+    WriteMixed(count);
+    for (DWORD capacity : {count.GetCapacity(), count.GetCapacity() + 50, DWORD(10), DWORD(0)}) {
+        Bytes buffer(capacity, 0);
+        CConfigWriter fixed(buffer.data(), capacity);
+        WriteMixed(fixed);
+        Bytes grown;
+        CConfigWriter growing(grown, capacity);
+        WriteMixed(growing);
+        EXPECT_EQ(fixed.GetPosition(), growing.GetPosition()) << capacity;
+        EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + fixed.GetPosition()), grown) << capacity;
+    }
+}
+
 TEST(CConfigReader, HostileStringLengths) {
     struct Case {
         const char* what;
         Bytes data;
         const char* expected;
         DWORD positionAfter;
+        bool failed;  // the read ran past the end
     } cases[] = {
-        {"length past the end", {10, 0, 0, 0, 'w', 'x', 'y', 'z'}, "", 4},
-        {"length of 4 GB", {0xFF, 0xFF, 0xFF, 0xFF, 'w', 'x', 'y', 'z'}, "", 4},
-        {"length just past the end", {5, 0, 0, 0, 'w', 'x', 'y', 'z'}, "", 4},
-        {"zero length", {0, 0, 0, 0, 'w', 'x', 'y', 'z'}, "", 4},
-        {"3-byte tail", {1, 0, 0}, "", 0},
-        {"exact fit", {4, 0, 0, 0, 'w', 'x', 'y', 'z'}, "wxyz", 8},
+        {"length past the end", {10, 0, 0, 0, 'w', 'x', 'y', 'z'}, "", 4, true},
+        {"length of 4 GB", {0xFF, 0xFF, 0xFF, 0xFF, 'w', 'x', 'y', 'z'}, "", 4, true},
+        {"length just past the end", {5, 0, 0, 0, 'w', 'x', 'y', 'z'}, "", 4, true},
+        {"zero length", {0, 0, 0, 0, 'w', 'x', 'y', 'z'}, "", 4, false},
+        {"3-byte tail", {1, 0, 0}, "", 0, true},
+        {"exact fit", {4, 0, 0, 0, 'w', 'x', 'y', 'z'}, "wxyz", 8, false},
     };
     for (const Case& c : cases) {
         CConfigReader r(c.data.data(), DWORD(c.data.size()));
@@ -164,6 +194,8 @@ TEST(CConfigReader, HostileStringLengths) {
         EXPECT_STREQ(c.expected, r.ReadString()) << c.what;
         EXPECT_LE(g_probe.largest, c.data.size()) << c.what;
         EXPECT_EQ(c.positionAfter, r.GetPosition()) << c.what;
+        EXPECT_EQ(c.failed, r.Failed()) << c.what;
+        EXPECT_FALSE(r.OutOfMemory()) << c.what;
     }
 
     // The reader stays usable: the next element comes from the text bytes.
@@ -175,7 +207,7 @@ TEST(CConfigReader, HostileStringLengths) {
     EXPECT_EQ(0x12345678u, r.ReadDWORD());
 }
 
-TEST(CConfigReader, OutOfMemoryKeepsTheTargetAndGoesOn) {
+TEST(CConfigReader, OutOfMemoryKeepsTheTargetAndGoesOnAfterTheText) {
     CConfigWriter count(nullptr, 0);
     const std::string big(100, 'b');
     count.WriteStdString(big).WriteDWORD(7);
@@ -189,8 +221,11 @@ TEST(CConfigReader, OutOfMemoryKeepsTheTargetAndGoesOn) {
         r.ReadStdString(target);
     }
     EXPECT_EQ("previous", target);
-    EXPECT_EQ(4u, r.GetPosition());
-    EXPECT_EQ(0x62626262u, r.ReadDWORD());  // the next element is read from the text
+    EXPECT_TRUE(r.Failed());
+    EXPECT_TRUE(r.OutOfMemory());
+    // The next element is read from its own place, not from the text's bytes.
+    EXPECT_EQ(104u, r.GetPosition());
+    EXPECT_EQ(7u, r.ReadDWORD());
 }
 
 TEST(CConfigStream, NullBufferWithCapacity) {

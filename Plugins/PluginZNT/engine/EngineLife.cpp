@@ -4,6 +4,7 @@
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/StreamBufferCache.h"
 #include "Plugins/PluginZNT/engine/EngineTable.h"
+#include "Plugins/PluginZNT/engine/EngineUse.h"
 #include "sdk/engine/EngineApi.h"
 
 namespace {
@@ -13,6 +14,8 @@ const char kPluginModuleName[] = "PluginZNT.dll";
 constexpr HRESULT ZNT_E_LOAD_FAILED = HRESULT(0x80040067);
 constexpr DWORD kInitialiseFlags = 0x05;
 constexpr DWORD kHeuristicEngine = 0x20;
+// How long a stop waits for the scans in flight.
+constexpr DWORD kStopWaitMs = 10000;
 // The state from which the bases information may be asked for.
 constexpr int kBasesQueryState = 32;
 
@@ -66,6 +69,12 @@ HRESULT CPluginApp::CallZntInitiase() {
 }
 
 bool CPluginApp::InitialiseZanthor() {
+    // A stop that had to leave the engine to a scan finishes first; while that scan is still
+    // inside the engine there is no new start.
+    if (g_engineUse.IsClosed()) {
+        Stop();
+        if (g_engineUse.IsClosed()) return false;
+    }
     const char* engine = m_config.m_strEngineFolder.c_str();
     const char* bases = m_config.m_strBasesFolder.c_str();
     LogTrace("InitialiseZanthor - Engine: %s and Bases: %s", engine, bases);
@@ -145,7 +154,17 @@ bool CPluginApp::UnloadEngine() {
 }
 
 bool CPluginApp::Stop() {
-    if (GetEngineState() >= ENGINE_LOADED) UnloadEngine();
+    if (GetEngineState() >= ENGINE_LOADED) {
+        // The engine goes only after the scans inside it. One that outlives the wait keeps
+        // it: the engine stays loaded and initialised for it, and no new scan is let in.
+        if (!g_engineUse.Close(kStopWaitMs)) {
+            LogTrace("Stop: %d scans still running after %u ms; the engine stays loaded", g_engineUse.InFlight(),
+                     unsigned(kStopWaitMs));
+            return true;
+        }
+        UnloadEngine();
+        g_engineUse.Open();
+    }
     g_streamBuffers.Empty();
     return true;
 }

@@ -2,6 +2,18 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+// Every request context ever issued, live or not. The entries stay: a freed record's address
+// must still read as a dead request, never as a context of another kind.
+std::mutex g_requestTableMutex;
+std::map<const ScanContext*, bool> g_requestTable;
+
+}  // namespace
 
 void CScanResult::SetName(const char* pszName) {
     if (!pszName) pszName = "";
@@ -42,4 +54,34 @@ CScanRequest::~CScanRequest() {
 
 void CScanRequest::Release(LONG nHolders) noexcept {
     if (m_nHolders.fetch_sub(nHolders) == nHolders) delete this;
+}
+
+bool CScanRequest::Issue() noexcept {
+    std::lock_guard<std::mutex> guard(g_requestTableMutex);
+    try {
+        g_requestTable[&m_context] = true;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void CScanRequest::Refuse() noexcept {
+    bool bWasLive = false;
+    {
+        std::lock_guard<std::mutex> guard(g_requestTableMutex);
+        auto it = g_requestTable.find(&m_context);
+        if (it != g_requestTable.end()) std::swap(bWasLive, it->second);
+    }
+    // An engine that completed the request before refusing it has let go of it already.
+    Release(bWasLive ? 2 : 1);
+}
+
+CScanRequest::ContextKind CScanRequest::Lookup(const ScanContext* pContext, bool bCompletion) noexcept {
+    std::lock_guard<std::mutex> guard(g_requestTableMutex);
+    auto it = g_requestTable.find(pContext);
+    if (it == g_requestTable.end()) return CONTEXT_OTHER;
+    if (!it->second) return CONTEXT_DEAD;
+    if (bCompletion) it->second = false;
+    return CONTEXT_LIVE;
 }

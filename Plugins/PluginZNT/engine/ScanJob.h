@@ -117,6 +117,16 @@ public:
     bool HasEvent() const { return m_job.m_notifier.m_hEvent != nullptr; }
     // nHolders is 2 when the engine refused the request and so will never complete it.
     void Release(LONG nHolders = 1) noexcept;
+
+    // The table of requests: a request is live from Issue until its completion or its refusal.
+    // Its context's address stays known after that, so that a late or repeated callback for it
+    // is told apart from a scan's own context without reading the freed record.
+    // False when the table has no room for it: the request must not be handed to the engine.
+    bool Issue() noexcept;
+    void Refuse() noexcept;
+    enum ContextKind { CONTEXT_OTHER, CONTEXT_LIVE, CONTEXT_DEAD };
+    // What the callback's context is; with bCompletion a live request stops being live.
+    static ContextKind Lookup(const ScanContext* pContext, bool bCompletion) noexcept;
     // A memory scan's data (a malloc block), which the engine may still read once the scan
     // has stopped waiting: it goes with the record.
     void AdoptData(BYTE* pData) noexcept { m_pAdoptedData = pData; }

@@ -61,12 +61,10 @@ void Substitute(CString& text, const CResponseSubst& s) {
     for (const auto& step : order) text.Replace(step.placeholder, step.value);
 }
 
-// The wrapping is built first, then filled; an exception leaves the text as far as it got.
+// The wrapping is built first, then filled. An exception goes to the caller: a text with
+// placeholders left in it is no page.
 CString Formatted(CString text, const CResponseSubst& s, int kind) {
-    try {
-        Substitute(text, kind == 1 ? EscapedForHtml(s) : s);
-    } catch (...) {
-    }
+    Substitute(text, kind == 1 ? EscapedForHtml(s) : s);
     return text;
 }
 

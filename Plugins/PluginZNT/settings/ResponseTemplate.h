@@ -45,7 +45,8 @@ public:
     CResponseTemplate* GetTemplate(UINT id);
     // Stores a copy of t under id, whatever t's own id says.
     CResponseTemplate* SetTemplate(UINT id, const CResponseTemplate& t);
-    // kind 0 the plain-text page, 1 the HTML page; another kind leaves out unchanged. Always true.
+    // kind 0 the plain-text page, 1 the HTML page; another kind leaves out unchanged. Always
+    // true; a page that cannot be built throws and leaves out unchanged.
     bool FormatResponse(UINT id, int kind, const CResponseSubst* s, CString* out);
 
     std::map<UINT, CResponseTemplate> m_map;  // ascending id order

@@ -2,11 +2,11 @@
 
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/settings/ProtectedValue.h"
+#include "Plugins/PluginZNT/settings/SettingsPlan.h"
 #include "Plugins/PluginZNT/settings/SettingsSnapshot.h"
 #include "Plugins/PluginZNT/settings/UserList.h"
 #include "common/RegKeyEnum.h"
 #include "common/Registry.h"
-#include "framework/UniqueHandle.h"
 
 namespace {
 
@@ -83,42 +83,22 @@ BYTE ReadFlag(const std::string& key, const char* name, DWORD def) { return Read
 std::string ReadText(const std::string& key, const char* name, const std::string& def) {
     return RegReadString(kRoot, key.c_str(), name, def.c_str()).ToStdString();
 }
-void WriteDword(const std::string& key, const char* name, DWORD value) {
-    RegWriteDWORD(kRoot, key.c_str(), name, value);
-}
-void WriteText(const std::string& key, const char* name, const std::string& text) {
-    RegWriteString(kRoot, key.c_str(), name, text.c_str());
-}
 
 std::string Numbered(const std::string& key, const char* pszPrefix, int n) {
     return key + "\\" + pszPrefix + std::to_string(n);
 }
 
-// Whether the key is made now. The list's key was emptied first, so a key that exists
-// already (the registry compares names without letter case) belongs to an earlier template.
-bool CreateFreshKey(const std::string& key) {
-    if (RegKeyExists(kRoot, key.c_str())) return false;
-    CUniqueKey created(RegOpenOrCreateKey(kRoot, key.c_str(), FALSE));
-    return bool(created);
-}
-
-// Makes a template's subkey, "" when the registry takes none. The key's name is only the
-// place of storage (Descript holds the name), so a template whose name cannot have a key of
-// its own gets a stand-in after its code: an empty name would write onto the list's own key,
-// a backslash would nest a key that no load finds, and a name that the registry refuses (too
-// long) or that an earlier template holds in another letter case would lose the template.
-std::string NewResponseKey(const CResponseTemplate& t) {
+// A template's subkey. The key's name is only the place of storage (Descript holds the name),
+// so a template whose name cannot have a key of its own gets a stand-in after its code: an
+// empty name would write onto the list's own key, a backslash would nest a key that no load
+// finds, and a name that the registry refuses (too long) or that an earlier template holds in
+// another letter case would lose the template.
+void PlanResponseKey(CSettingsPlan& plan, const CResponseTemplate& t) {
     std::string name = t.m_name.ToStdString();
     for (char& c : name)
         if (c == '\\') c = '/';
-    std::string key = ResponsesKey() + "\\" + name;
-    if (!name.empty() && CreateFreshKey(key)) return key;
-    const std::string standIn = ResponsesKey() + "\\(template " + std::to_string(t.m_id) + ")";
-    for (int n = 1;; ++n) {
-        key = n == 1 ? standIn : standIn + " " + std::to_string(n);
-        if (CreateFreshKey(key)) return key;
-        if (!RegKeyExists(kRoot, key.c_str())) return std::string();  // else a template's real name
-    }
+    plan.FreshKey(name.empty() ? std::string() : ResponsesKey() + "\\" + name,
+                  ResponsesKey() + "\\(template " + std::to_string(t.m_id) + ")");
 }
 
 void LoadUserEntries() {
@@ -171,51 +151,50 @@ void LoadProxy(CUpdaterProxy& proxy) {
     proxy.SetPassword(ReadProtectedString(kRoot, key.c_str(), "Password", proxy.m_strPassword).c_str());
 }
 
-void SaveUserEntries(const std::vector<SavedUserEntry>& users, BYTE bApplyToAllUsers) {
-    RegDeleteKeyTree(kRoot, AccessRightsKey().c_str());
-    WriteDword(AccessRightsKey(), "Apply to all users", bApplyToAllUsers);
+void PlanUserEntries(CSettingsPlan& plan, const std::vector<SavedUserEntry>& users, BYTE bApplyToAllUsers) {
+    plan.DeleteTree(AccessRightsKey());
+    plan.Dword(AccessRightsKey(), "Apply to all users", bApplyToAllUsers);
     int n = 0;
     for (const SavedUserEntry& entry : users) {
         std::string key = Numbered(AccessRightsKey(), "Receipient", n++);
-        WriteDword(key, "Group", DWORD(entry.bGroup));
-        WriteDword(key, "State", DWORD(entry.nState));
-        WriteText(key, "Name", entry.strName);
-        WriteText(key, "Description", entry.strDescription);
+        plan.Dword(key, "Group", DWORD(entry.bGroup));
+        plan.Dword(key, "State", DWORD(entry.nState));
+        plan.Text(key, "Name", entry.strName);
+        plan.Text(key, "Description", entry.strDescription);
     }
 }
 
-void SaveOverrides(const std::list<COverride>& overrides) {
-    RegDeleteKeyTree(kRoot, OverridesKey().c_str());
+void PlanOverrides(CSettingsPlan& plan, const std::list<COverride>& overrides) {
+    plan.DeleteTree(OverridesKey());
     int n = 0;
     for (const COverride& o : overrides) {
         std::string key = Numbered(OverridesKey(), "Override", n++);
-        WriteText(key, "Location", o.m_strLocation);
-        WriteDword(key, "Type", DWORD(o.m_nType));
-        WriteDword(key, "Comparison", DWORD(o.m_nComparison));
-        WriteDword(key, "Enabled", o.m_bEnabled);
+        plan.Text(key, "Location", o.m_strLocation);
+        plan.Dword(key, "Type", DWORD(o.m_nType));
+        plan.Dword(key, "Comparison", DWORD(o.m_nComparison));
+        plan.Dword(key, "Enabled", o.m_bEnabled);
     }
 }
 
-void SaveProxy(const CUpdaterProxy& proxy) {
+void PlanProxy(CSettingsPlan& plan, const CUpdaterProxy& proxy) {
     const std::string key = ProxyKey();
-    for (const ProxyFlag& f : kProxyFlags) WriteDword(key, f.name, proxy.m_block.*f.member);
-    WriteText(key, "Address", proxy.m_strAddress);
-    WriteDword(key, "Port", DWORD(proxy.m_block.nPort));
-    WriteText(key, "LoginName", proxy.m_strLoginName);
-    WriteProtectedString(kRoot, key.c_str(), "Password", proxy.m_strPassword);
+    for (const ProxyFlag& f : kProxyFlags) plan.Dword(key, f.name, proxy.m_block.*f.member);
+    plan.Text(key, "Address", proxy.m_strAddress);
+    plan.Dword(key, "Port", DWORD(proxy.m_block.nPort));
+    plan.Text(key, "LoginName", proxy.m_strLoginName);
+    plan.Sealed(key, "Password", proxy.m_strPassword);
 }
 
-void SaveResponses(const CResponseTemplateMap& responses) {
-    RegDeleteKeyTree(kRoot, ResponsesKey().c_str());
+void PlanResponses(CSettingsPlan& plan, const CResponseTemplateMap& responses) {
+    plan.DeleteTree(ResponsesKey());
     for (const auto& [id, t] : responses.m_map) {
-        std::string key = NewResponseKey(t);
-        if (key.empty()) continue;
-        WriteDword(key, "Code", t.m_id);
-        WriteText(key, "Descript", t.m_name.ToStdString());
-        WriteText(key, "Text Header", t.FormatTitle(nullptr, 0).ToStdString());
-        WriteText(key, "Text Body", t.FormatBody(nullptr, 0).ToStdString());
-        WriteText(key, "HTML Header", t.FormatTitle(nullptr, 1).ToStdString());
-        WriteText(key, "HTML Body", t.FormatBody(nullptr, 1).ToStdString());
+        PlanResponseKey(plan, t);
+        plan.DwordInFreshKey("Code", t.m_id);
+        plan.TextInFreshKey("Descript", t.m_name.ToStdString());
+        plan.TextInFreshKey("Text Header", t.FormatTitle(nullptr, 0).ToStdString());
+        plan.TextInFreshKey("Text Body", t.FormatBody(nullptr, 0).ToStdString());
+        plan.TextInFreshKey("HTML Header", t.FormatTitle(nullptr, 1).ToStdString());
+        plan.TextInFreshKey("HTML Body", t.FormatBody(nullptr, 1).ToStdString());
     }
 }
 
@@ -269,32 +248,43 @@ std::unique_ptr<CSettingsSnapshot> CPluginApp::SnapshotSettings() {
     return snapshot;
 }
 
-void CPluginApp::WriteSettings(const CSettingsSnapshot& snapshot) {
-    std::lock_guard<std::mutex> order(m_saveMutex);
-    // A later snapshot is already in the registry: writing this one would undo it.
-    if (LONG(snapshot.m_nSequence - m_nSavedSequence) <= 0) return;
+std::unique_ptr<CSettingsPlan> CPluginApp::PlanSettings(const CSettingsSnapshot& snapshot) {
+    auto plan = std::make_unique<CSettingsPlan>();
     const CPluginConfig& config = snapshot.m_config;
     const std::string plugin(kPluginKey);
-    WriteDword(plugin, "Engines", DWORD(snapshot.m_nEngines));
-    WriteDword(plugin, "Queues", DWORD(snapshot.m_nQueues));
-    for (const FlagValue& f : kScanFlags) WriteDword(plugin, f.name, config.*f.member);
-    WriteDword(plugin, "HeuristicLevel", DWORD(config.m_nHeuristicLevel));
-    for (const ActionValue& a : kActions) WriteDword(plugin, a.name, DWORD(config.m_actions[a.index]));
+    plan->Dword(plugin, "Engines", DWORD(snapshot.m_nEngines));
+    plan->Dword(plugin, "Queues", DWORD(snapshot.m_nQueues));
+    for (const FlagValue& f : kScanFlags) plan->Dword(plugin, f.name, config.*f.member);
+    plan->Dword(plugin, "HeuristicLevel", DWORD(config.m_nHeuristicLevel));
+    for (const ActionValue& a : kActions) plan->Dword(plugin, a.name, DWORD(config.m_actions[a.index]));
 
-    SaveUserEntries(snapshot.m_users, config.m_bApplyToAllUsers);
-    SaveOverrides(config.m_overrides);
-    RegDeleteKeyTree(kRoot, UpdateUrlListKey().c_str());
-    SaveResponses(config.m_responses);
-    WriteText(plugin, "EngineFolder", config.m_strEngineFolder);
+    PlanUserEntries(*plan, snapshot.m_users, config.m_bApplyToAllUsers);
+    PlanOverrides(*plan, config.m_overrides);
+    plan->DeleteTree(UpdateUrlListKey());
+    PlanResponses(*plan, config.m_responses);
+    plan->Text(plugin, "EngineFolder", config.m_strEngineFolder);
 
-    WriteDword(LoggingKey(), "Options", snapshot.m_dwLogOptions);
-    WriteDword(LoggingKey(), "Enabled", DWORD(snapshot.m_nLoggingEnabled));
+    plan->Dword(LoggingKey(), "Options", snapshot.m_dwLogOptions);
+    plan->Dword(LoggingKey(), "Enabled", DWORD(snapshot.m_nLoggingEnabled));
 
-    SaveProxy(config.m_proxy);
-    m_nSavedSequence = snapshot.m_nSequence;
+    PlanProxy(*plan, config.m_proxy);
+    plan->m_nSequence = snapshot.m_nSequence;
+    return plan;
+}
+
+void CPluginApp::WriteSettings(const CSettingsSnapshot& snapshot) { WriteSettings(*PlanSettings(snapshot)); }
+
+void CPluginApp::WriteSettings(const CSettingsPlan& plan) {
+    std::lock_guard<std::mutex> order(m_saveMutex);
+    // A later snapshot is already in the registry: writing this one would undo it.
+    if (LONG(plan.m_nSequence - m_nSavedSequence) <= 0) return;
+    plan.Run();
+    m_nSavedSequence = plan.m_nSequence;
 }
 
 void CPluginApp::SaveCustomResponses() {
+    CSettingsPlan plan;
+    PlanResponses(plan, m_config.m_responses);
     std::lock_guard<std::mutex> order(m_saveMutex);
-    SaveResponses(m_config.m_responses);
+    plan.Run();
 }

@@ -1,5 +1,7 @@
 #include "Plugins/PluginZNT/settings/UpdaterProxy.h"
 
+#include <utility>
+
 CUpdaterProxy::CUpdaterProxy() : m_strAddress("localhost"), m_block{} {
     m_block.bAutoDetect = 1;
     m_block.nPort = 80;
@@ -17,6 +19,18 @@ CUpdaterProxy& CUpdaterProxy::operator=(const CUpdaterProxy& other) {
     m_block.pszLoginName = m_strLoginName.c_str();
     m_block.pszPassword = m_strPassword.c_str();
     return *this;
+}
+
+void CUpdaterProxy::Swap(CUpdaterProxy& other) noexcept {
+    m_strAddress.swap(other.m_strAddress);
+    m_strPassword.swap(other.m_strPassword);
+    m_strLoginName.swap(other.m_strLoginName);
+    std::swap(m_block, other.m_block);
+    for (CUpdaterProxy* p : {this, &other}) {
+        p->m_block.pszAddress = p->m_strAddress.c_str();
+        p->m_block.pszLoginName = p->m_strLoginName.c_str();
+        p->m_block.pszPassword = p->m_strPassword.c_str();
+    }
 }
 
 void CUpdaterProxy::SetAddress(const char* pszAddress) {

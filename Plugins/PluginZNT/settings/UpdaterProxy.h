@@ -13,6 +13,8 @@ public:
     // The block's text pointers always refer to this record's own strings.
     CUpdaterProxy(const CUpdaterProxy& other);
     CUpdaterProxy& operator=(const CUpdaterProxy& other);
+    // Exchanges the two records whole, without allocating.
+    void Swap(CUpdaterProxy& other) noexcept;
 
     void SetAddress(const char* pszAddress);
     void SetLoginName(const char* pszLoginName);

@@ -4,10 +4,12 @@
 #include <deque>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/PluginZNTInterface.h"
+#include "Plugins/PluginZNT/settings/SettingsPlan.h"
 #include "Plugins/PluginZNT/settings/SettingsSnapshot.h"
 #include "common/GuardedMemory.h"
 
@@ -17,9 +19,15 @@ CUserList g_userList __attribute__((init_priority(200)));
 
 namespace {
 
-// The records on the way down from the top level. A member that leads back to one of them
-// is added without its members, which would otherwise be followed without end.
-using RecordPath = std::vector<const HostUserRecord*>;
+// A group added to the new tree whose host members are still to be added, with the group
+// it was found in (an index into the same queue, or kNoParent at the top level).
+struct PendingGroup {
+    CUserEntry* entry;
+    const HostUserRecord* record;
+    size_t parent;
+};
+using PendingGroups = std::deque<PendingGroup>;
+constexpr size_t kNoParent = size_t(-1);
 
 int AddTo(CUserMap& map, const char* pszName, const char* pszDescription, INT32 bGroup, INT32 nState,
           INT32 hostFlag, INT32 hostValue) {
@@ -41,14 +49,20 @@ std::map<std::string, INT32> SelectedStates(const CUserMap& map) {
     return states;
 }
 
-void RebuildMembers(CUserEntry& entry, DWORD count, const HostUserRecord* const* records, INT32 nNewState,
-                    RecordPath& path);
+// Whether the record is one of the groups on the way down to this level. A member that leads
+// back to one of them is added without its members, which would otherwise be followed without end.
+bool OnPath(const PendingGroups& pending, size_t level, const HostUserRecord* r) {
+    for (size_t i = level; i != kNoParent; i = pending[i].parent)
+        if (pending[i].record == r) return true;
+    return false;
+}
 
-// One rebuild step over a host array: add adds to the emptied map and returns the new entry
-// or null when the name was there already. Entries not kept get the new state.
+// One host array into one map of the new tree: add adds to it and returns the new entry, or
+// null when the name was there already. Entries not kept get the new state; groups with
+// members wait in the queue.
 template <typename AddFn>
-void RebuildFrom(const std::map<std::string, INT32>& kept, DWORD count, const HostUserRecord* const* records,
-                 INT32 nNewState, RecordPath& path, AddFn add) {
+void AddRecords(const std::map<std::string, INT32>& kept, DWORD count, const HostUserRecord* const* records,
+                INT32 nNewState, size_t level, PendingGroups& pending, AddFn add) {
     if (count && !records) throw std::invalid_argument("no record array");
     for (DWORD i = 0; i < count; ++i) {
         const HostUserRecord* r = records[i];
@@ -57,21 +71,30 @@ void RebuildFrom(const std::map<std::string, INT32>& kept, DWORD count, const Ho
         auto old = kept.find(r->name);
         INT32 state = old != kept.end() ? old->second : nNewState;
         CUserEntry* added = add(r->name, r->description ? r->description : "", r->isGroup, state, r->flag, r->value);
-        if (!added || !r->memberCount || std::find(path.begin(), path.end(), r) != path.end()) continue;
-        path.push_back(r);
-        RebuildMembers(*added, r->memberCount, r->members, nNewState, path);
-        path.pop_back();
+        if (!added || !r->memberCount || OnPath(pending, level, r)) continue;
+        pending.push_back({added, r, level});
     }
 }
 
-void RebuildMembers(CUserEntry& entry, DWORD count, const HostUserRecord* const* records, INT32 nNewState,
-                    RecordPath& path) {
-    std::map<std::string, INT32> kept = SelectedStates(entry.m_members);
-    entry.RemoveAllChildren();
-    RebuildFrom(kept, count, records, nNewState, path, [&](const char* name, const char* description, INT32 bGroup, INT32 state,
-                                                INT32 hostFlag, INT32 hostValue) {
-        return entry.AddChild(name, description, bGroup, state, hostFlag, hostValue) ? entry.FindChild(name) : nullptr;
-    });
+// Fills an empty tree from the host's array and the members of every group below it, level by
+// level: no recursion as deep as the host's nesting. Members come new, with the new state.
+template <typename AddFn>
+void BuildTree(const std::map<std::string, INT32>& kept, DWORD count, const HostUserRecord* const* records,
+               INT32 nNewState, AddFn addTop) {
+    PendingGroups pending;
+    AddRecords(kept, count, records, nNewState, kNoParent, pending, addTop);
+    const std::map<std::string, INT32> none;
+    for (size_t level = 0; level < pending.size(); ++level) {
+        CUserEntry* entry = pending[level].entry;
+        const HostUserRecord* r = pending[level].record;
+        AddRecords(none, r->memberCount, r->members, nNewState, level, pending,
+                   [entry](const char* name, const char* description, INT32 bGroup, INT32 state, INT32 hostFlag,
+                           INT32 hostValue) {
+                       return entry->AddChild(name, description, bGroup, state, hostFlag, hostValue)
+                                  ? entry->FindChild(name)
+                                  : nullptr;
+                   });
+    }
 }
 
 // The host's records copied into memory of our own in the same layout, before the tree or
@@ -169,8 +192,14 @@ int CUserEntry::AddChild(const char* pszName, const char* pszDescription, INT32 
 CUserEntry* CUserEntry::FindChild(const char* pszName) const { return FindIn(m_members, pszName); }
 
 void CUserEntry::SetChildren(DWORD count, const HostUserRecord* const* records, INT32 nNewState) {
-    RecordPath path;
-    RebuildMembers(*this, count, records, nNewState, path);
+    CUserEntry fresh(m_strName.c_str(), "", 0, 0, 0, 0);
+    BuildTree(SelectedStates(m_members), count, records, nNewState,
+              [&fresh](const char* name, const char* description, INT32 bGroup, INT32 state, INT32 hostFlag,
+                       INT32 hostValue) {
+                  return fresh.AddChild(name, description, bGroup, state, hostFlag, hostValue) ? fresh.FindChild(name)
+                                                                                               : nullptr;
+              });
+    m_members.swap(fresh.m_members);
 }
 
 int CUserList::Add(const char* pszName, const char* pszDescription, INT32 bGroup, INT32 nState, INT32 hostFlag,
@@ -189,13 +218,20 @@ void CUserList::RemoveAll() {
 }
 
 void CUserList::SetEntries(DWORD count, const HostUserRecord* const* records, INT32 nNewState) {
-    std::map<std::string, INT32> kept = SelectedStates(m_map);
-    RemoveAll();
-    RecordPath path;
-    RebuildFrom(kept, count, records, nNewState, path, [&](const char* name, const char* description, INT32 bGroup, INT32 state,
-                                                INT32 hostFlag, INT32 hostValue) {
-        return Add(name, description, bGroup, state, hostFlag, hostValue) ? Find(name) : nullptr;
-    });
+    // Built aside and swapped in whole: a rebuild that fails part-way leaves the tree as it was.
+    CUserList fresh;
+    BuildTree(SelectedStates(m_map), count, records, nNewState,
+              [&fresh](const char* name, const char* description, INT32 bGroup, INT32 state, INT32 hostFlag,
+                       INT32 hostValue) {
+                  return fresh.Add(name, description, bGroup, state, hostFlag, hostValue) ? fresh.Find(name) : nullptr;
+              });
+    Swap(fresh);
+}
+
+void CUserList::Swap(CUserList& other) noexcept {
+    m_map.swap(other.m_map);
+    std::swap(m_nUsers, other.m_nUsers);
+    std::swap(m_nGroups, other.m_nGroups);
 }
 
 DWORD ZanthorDataScanningInterface::SetUserList(const HostUserList* pList) {
@@ -203,7 +239,7 @@ DWORD ZanthorDataScanningInterface::SetUserList(const HostUserList* pList) {
     try {
         CHostUserCopy copy;
         if (pList && !copy.Take(pList)) return m_nLastResult = DSA_ERROR_EXCEPTION;
-        std::unique_ptr<CSettingsSnapshot> saved;
+        std::unique_ptr<CSettingsPlan> saved;
         {
             CAppLockSection section(kLockUserListSetup, this);
             if (!section.Locked()) {
@@ -217,7 +253,7 @@ DWORD ZanthorDataScanningInterface::SetUserList(const HostUserList* pList) {
                     result = DSA_ERROR_EXCEPTION;
                 }
                 if (result == DSA_OK && theApp.m_config.m_bSelectNewUsers) {
-                    saved = theApp.SnapshotSettings();
+                    saved = theApp.PlanSettings(*theApp.SnapshotSettings());
                     theApp.m_config.m_bSelectNewUsers = 0;
                 }
             }

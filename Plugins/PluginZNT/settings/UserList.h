@@ -46,7 +46,9 @@ public:
     void RemoveAll();
     // Rebuilds the tree from the host's records, keeping selected entries selected; the others
     // get the new state (the select-new-users setting).
+    // The tree is left as it was when this throws.
     void SetEntries(DWORD count, const HostUserRecord* const* records, INT32 nNewState);
+    void Swap(CUserList& other) noexcept;
 
     CUserMap m_map;
     INT32 m_nUsers = 0;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Plugins/PluginZNT/PluginZNT.h"
@@ -148,6 +150,61 @@ TEST_F(HostMemory, Perform) {
     EXPECT_EQ(1, answer);
     char status[64];
     EXPECT_EQ(DSA_OK, p->Perform(DSA_PERFORM_GET_STATUS, status, sizeof status));
+}
+
+// Outputs into memory that faults: each answers as for an exception, and the application
+// lock is free at once for a stream on another thread.
+TEST_F(HostMemory, OutputsIntoMemoryThatFaults) {
+    const BYTE data[] = "abc";
+    ASSERT_EQ(DSA_OK, p->SetSource("http://host/a", "text/plain", 0x0A000001, "alice"));
+    ASSERT_EQ(DSA_OK, p->AppendData(data, 3));
+    const DWORD blobSize = p->GetConfiguration(nullptr, nullptr);
+    ASSERT_GT(blobSize, 0u);
+    DWORD* badLength = pages.Faulting<DWORD>();
+    char buffer[8192];
+    // The calls that store their results store this one too; the others leave the last result.
+    const struct {
+        const char* name;
+        std::function<DWORD()> call;
+        bool bStored;
+    } cases[] = {
+        {"GetConfiguration buffer", [&] { DWORD n = blobSize; return p->GetConfiguration(pages.Second(), &n); }, true},
+        {"GetConfiguration length", [&] { return p->GetConfiguration(reinterpret_cast<BYTE*>(buffer), badLength); },
+         true},
+        {"GetConfiguration size", [&] { return p->GetConfiguration(nullptr, badLength); }, true},
+        {"GetResponse buffer", [&] { DWORD n = sizeof buffer; return p->GetResponse(1, pages.Faulting<char>(), &n); },
+         false},
+        {"GetResponse length", [&] { return p->GetResponse(2, buffer, badLength); }, false},
+        {"GetData buffer", [&] { DWORD n = sizeof buffer; return p->GetData(pages.Second(), &n); }, false},
+        {"GetData length", [&] { return p->GetData(reinterpret_cast<BYTE*>(buffer), badLength); }, false},
+        {"GetPluginInfo", [&] { return p->GetPluginInfo(pages.Faulting<PluginInfo>()); }, true},
+    };
+    const DWORD timeout = theApp.m_dwLockTimeout;
+    theApp.m_dwLockTimeout = 200;  // a lock left held fails the stream below instead of hanging
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        p->ClearResult(0);
+        EXPECT_EQ(DSA_ERROR_EXCEPTION, k.call());
+        EXPECT_EQ(k.bStored ? DSA_ERROR_EXCEPTION : DSA_OK, p->GetLastResult());
+        DWORD other = 0;
+        std::thread stream([&] {
+            ZanthorDataScanningInterface* q = theApp.InterfaceAdd();
+            other = q ? q->SetSource("http://host/b", "text/plain", 0x0A000002, "bob") : 0;
+            if (q) q->Release();
+        });
+        stream.join();
+        EXPECT_EQ(DSA_OK, other);
+    }
+    theApp.m_dwLockTimeout = timeout;
+    // The same calls into good memory work.
+    DWORD n = blobSize;
+    EXPECT_EQ(DSA_OK, p->GetConfiguration(reinterpret_cast<BYTE*>(buffer), &n));
+    n = sizeof buffer;
+    EXPECT_EQ(DSA_OK, p->GetData(reinterpret_cast<BYTE*>(buffer), &n));
+    EXPECT_EQ(3u, n);
+    n = sizeof buffer;
+    EXPECT_EQ(DSA_OK, p->GetResponse(2, buffer, &n));
+    EXPECT_EQ(std::string::npos, std::string(buffer, n).find("##"));
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/PluginZNTInterface.h"
@@ -119,6 +123,38 @@ TEST_F(LogWriter, DebugFileOnlyInTheServiceWithDebugOnAndNoSink) {
     std::string file = ReadDebugLog();
     EXPECT_NE(std::string::npos, file.find(ExpectedBody("0.0.0.0", "<system>", true, "first") + "\r\n"));
     EXPECT_NE(std::string::npos, file.find(ExpectedBody("0.0.0.0", "<system>", false, "second") + "\r\n"));
+}
+
+// Many threads with long lines and no sink: every line of the file is whole, and none is lost.
+TEST_F(LogWriter, DebugFileLinesOfManyThreadsStayWhole) {
+    theApp.m_bLogDebug = 1;
+    constexpr int kThreads = 16;
+    constexpr int kLines = 100;
+    const std::string text(12000, 'x');
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int n = 0; n < kLines; ++n) LogPrintf(0, nullptr, 1, TRUE, "%02d %02d %s end", t, n, text.c_str());
+        });
+    for (std::thread& thread : threads) thread.join();
+
+    std::istringstream file(ReadDebugLog());
+    std::set<std::string> seen;
+    int lines = 0;
+    for (std::string line; std::getline(file, line); ++lines) {
+        ASSERT_FALSE(line.empty()) << lines;
+        ASSERT_EQ('\r', line.back()) << lines;
+        line.pop_back();
+        // "<date> <time> 0.0.0.0\t<system>\t<thread>\tDebug:\tTT NN xxx...x end"
+        size_t text_at = line.find("Debug:\t");
+        ASSERT_NE(std::string::npos, text_at) << lines;
+        const std::string body = line.substr(text_at + 7);
+        ASSERT_EQ(6 + text.size() + 4, body.size()) << lines;
+        ASSERT_EQ(" " + text + " end", body.substr(5)) << lines;
+        seen.insert(body.substr(0, 5));
+    }
+    EXPECT_EQ(kThreads * kLines, lines);
+    EXPECT_EQ(size_t(kThreads * kLines), seen.size());
 }
 
 TEST(ModuleDirectory, FitsOrLeavesTheBufferUntouched) {

@@ -1,8 +1,11 @@
 #include "PluginTestSupport.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "Plugins/PluginZNT/PluginZNT.h"
+#include "Plugins/PluginZNT/settings/ProtectedValue.h"
 #include "common/LockWrappers.h"
 #include "common/Registry.h"
 
@@ -61,6 +64,53 @@ std::string ExpectedBody(const std::string& client, const std::string& user, boo
 void ClearPluginRegistry() {
     RegDeleteKeyTree(HKEY_LOCAL_MACHINE, kPluginKey);
     RegDeleteKeyTree(HKEY_LOCAL_MACHINE, kHostSettingsKey);
+}
+
+namespace {
+
+void ExportKey(HKEY hRoot, const std::string& path, std::string& out) {
+    HKEY hKey = nullptr;
+    if (::RegOpenKeyExA(hRoot, path.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS) return;
+    out += "[" + path.substr(std::string(kPluginKey).size()) + "]\n";
+    std::map<std::string, std::string> values;
+    for (DWORD i = 0;; ++i) {
+        char name[512];
+        DWORD cchName = sizeof name;
+        BYTE data[4096];
+        DWORD cbData = sizeof data;
+        DWORD type = 0;
+        if (::RegEnumValueA(hKey, i, name, &cchName, nullptr, &type, data, &cbData) != ERROR_SUCCESS) break;
+        std::string line = std::to_string(type) + ":";
+        if (std::string(name) == "Password" && type == REG_BINARY) {
+            line += "sealed " + ReadProtectedString(hRoot, path.c_str(), name, "?");
+        } else {
+            for (DWORD b = 0; b < cbData; ++b) {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "%02x", data[b]);
+                line += hex;
+            }
+        }
+        values[name] = line;
+    }
+    for (const auto& [name, line] : values) out += "\"" + name + "\"=" + line + "\n";
+    std::vector<std::string> subkeys;
+    for (DWORD i = 0;; ++i) {
+        char name[512];
+        DWORD cchName = sizeof name;
+        if (::RegEnumKeyExA(hKey, i, name, &cchName, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        subkeys.push_back(name);
+    }
+    ::RegCloseKey(hKey);
+    std::sort(subkeys.begin(), subkeys.end());
+    for (const std::string& sub : subkeys) ExportKey(hRoot, path + "\\" + sub, out);
+}
+
+}  // namespace
+
+std::string PluginRegistryExport() {
+    std::string out;
+    ExportKey(HKEY_LOCAL_MACHINE, kPluginKey, out);
+    return out;
 }
 
 CLockHolder::CLockHolder()

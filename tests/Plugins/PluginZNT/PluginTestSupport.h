@@ -47,6 +47,10 @@ std::string ExpectedBody(const std::string& client, const std::string& user, boo
 // Deletes the plug-in's registry keys and the host's settings key.
 void ClearPluginRegistry();
 
+// Every key and value below the plug-in's key, one line each in name order. The protected
+// password is sealed afresh by every save: its line holds the text it unseals to.
+std::string PluginRegistryExport();
+
 // Holds the application lock on another thread while alive; meanwhile other threads give
 // up waiting for it after a few milliseconds.
 class CLockHolder {

@@ -1,5 +1,6 @@
-// Short, damaged and random blobs: the reader never fails, never keeps a foreign pointer,
-// ends every list at the end of the data, and leaves the application lock free.
+// Short, damaged and random blobs: the reader never faults, never keeps a foreign pointer,
+// ends every list at the end of the data, and leaves the application lock free. A console
+// takes a short blob as far as it goes; the service refuses it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,13 @@ CBlob SwitchesOn() {
     CBlob b;
     for (int i = 0; i < 7; ++i) b.Dword(1);
     return b;
+}
+
+// What follows the override list in a whole blob: no templates, the switches and a proxy.
+CBlob TailAfterOverrides() {
+    CBlob b;
+    b.Dword(0).Append(SwitchesOn()).Raw(std::vector<BYTE>(24, 0));
+    return b.Text("px").Text("").Text("");
 }
 
 DWORD Apply(const std::vector<BYTE>& blob) {
@@ -70,11 +78,12 @@ private:
 
 using ConfigDamage = ConfigTest;
 
-TEST_F(ConfigDamage, ShortOverrideListLeavesOneEmptyDisabledOverride) {
+TEST_F(ConfigDamage, ConsoleShortOverrideListLeavesOneEmptyDisabledOverride) {
     CBlob b = Head();
     b.Dword(0).Dword(3);
     b.Text("a.example").Dword(OVERRIDE_SITE_NAME).Dword(COMPARE_CONTAINS).Byte(1);
     b.Text("b").Dword(OVERRIDE_FILE_NAME).Dword(COMPARE_ENDS_WITH).Byte(1);
+    BecomeConsole(true);
 
     ASSERT_EQ(DSA_OK, Apply(b.bytes));
 
@@ -89,16 +98,12 @@ TEST_F(ConfigDamage, ShortOverrideListLeavesOneEmptyDisabledOverride) {
     EXPECT_TRUE(c.m_responses.m_map.empty());
     EXPECT_EQ(0, theApp.m_bLoggingEnabled);
     EXPECT_EQ("", c.m_proxy.m_strAddress);
-    // The service saves the state it was left with.
-    const std::string overrides = std::string(kPluginKey) + "\\Custom Overrides\\Override";
-    EXPECT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, (overrides + "2").c_str()));
-    EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, (overrides + "3").c_str()));
 }
 
 TEST_F(ConfigDamage, OverrideWithoutLocationLetsNothingThrough) {
     CBlob b = Head();
     b.Dword(0).Dword(1);
-    b.Text("").Dword(OVERRIDE_FILE_NAME).Dword(COMPARE_ENDS_WITH).Byte(1);
+    b.Text("").Dword(OVERRIDE_FILE_NAME).Dword(COMPARE_ENDS_WITH).Byte(1).Append(TailAfterOverrides());
     ASSERT_EQ(DSA_OK, Apply(b.bytes));
     ASSERT_EQ(1u, theApp.m_config.m_overrides.size());
 
@@ -168,6 +173,7 @@ TEST_F(ConfigDamage, ProxyBlockNeverHoldsTheWritersPointers) {
     for (const auto& t : cases) {
         SCOPED_TRACE(t.name);
         ResetApplication();
+        BecomeConsole(true);  // which takes the blobs that end early
         ASSERT_EQ(DSA_OK, Apply(t.blob.bytes));
         const CUpdaterProxy& proxy = theApp.m_config.m_proxy;
         EXPECT_EQ(t.port, proxy.m_block.nPort);
@@ -224,7 +230,11 @@ TEST_F(ConfigDamage, RandomAndTruncatedBlobs) {
         std::vector<BYTE> blob = damaged(round);
         InterfacePtr p = NewInterface();
         ASSERT_TRUE(p);
-        ASSERT_EQ(DSA_OK, p->SetConfiguration(blob.data(), DWORD(blob.size())));
+        DWORD result = p->SetConfiguration(blob.data(), DWORD(blob.size()));
+        if (service)
+            ASSERT_TRUE(result == DSA_OK || result == DSA_ERROR_FAILED) << std::hex << result;
+        else
+            ASSERT_EQ(DSA_OK, result);
         ASSERT_TRUE(probe.LockIsFree());
         const CUpdaterProxy& proxy = theApp.m_config.m_proxy;
         ASSERT_EQ(proxy.m_strAddress.c_str(), proxy.m_block.pszAddress);

@@ -81,6 +81,15 @@ TEST_F(ScanCallbackTest, TracesAndAnswersByType) {
         EXPECT_EQ(SCAN_UNEXPECTED_FAILURE, job.m_result.m_nKind) << c.type;
         EXPECT_STREQ("", job.m_result.m_szName) << c.type;
     }
+    // An object name with control characters shows safe in each of the three lines.
+    for (const auto& c : cases) {
+        if (!c.trace) continue;
+        sink.Clear();
+        EXPECT_EQ(c.answer, probe.Fire(c.type, 5, "C:\\in\\\r\n\tx\x1b.zip", "text", &context)) << c.type;
+        std::string shown = c.trace;
+        shown.replace(shown.find("a.zip"), 5, "%0D%0A%09x%1B.zip");
+        EXPECT_EQ(std::vector<std::string>{Trace(shown)}, sink.Bodies());
+    }
     // Without a record to write to, scan events are answered with 0 and change nothing.
     ScanContext empty;
     for (DWORD type : {1u, 8u, 19u, 24u, 32u}) {

@@ -11,10 +11,18 @@
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/PluginZNTInterface.h"
 #include "Plugins/PluginZNT/engine/EngineTable.h"
+#include "Plugins/PluginZNT/engine/EngineUse.h"
 
 namespace {
 
 DWORD U(const void* p) { return DWORD(reinterpret_cast<UINT_PTR>(p)); }
+
+// A pointer as "%p" writes it.
+std::string Hex(const void* p) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%p", p);
+    return text;
+}
 
 std::string ThreadEventName(const char* base) {
     char name[64];
@@ -427,6 +435,136 @@ TEST_F(ScanTest, AFailedWaitCancelsTheRequestAndItsLateCompletionChangesNothing)
     EXPECT_EQ(2, probe.EventResults(results, 4));
     EXPECT_EQ(SCAN_UNEXPECTED_FAILURE, run.p->m_job.m_result.m_nKind);
     EXPECT_EQ(std::string::npos, Page(run.p).find("Late.Threat"));
+}
+
+// An engine outside its contract completes a request twice, or refuses it and completes it
+// later: the completions after the first (or after the refusal) are ignored and traced, the
+// verdict stays the first completion's, and no record is released twice.
+TEST_F(ScanTest, CompletionsOfARequestThatIsNoLongerLiveAreIgnored) {
+    theApp.m_bLogDebug = 1;
+    ProbeScan twice = CProbe::Completing(SCAN_INFECTED, "Twice.Threat");
+    twice.events[twice.nEvents++] = {32, SCAN_CLEAN, ""};
+    for (DWORD delay : {0u, 20u}) {
+        SCOPED_TRACE(delay);
+        twice.dwDelayMs = delay;
+        probe.SetScan(&twice);
+        for (int round = 0; round < 10; ++round) {
+            ZanthorDataScanningInterface* p = Stream(false);
+            ASSERT_EQ(DSA_RESULT_REJECT_QUARANTINE, p->Verify());
+        }
+    }
+    // The second completions come on the probe's threads, after the scans have their verdicts.
+    const std::string ignored = "Callback 32 for a request that is no longer live was ignored";
+    for (int wait = 0; wait < 500 && BodiesWith(ignored).size() < 20; ++wait) ::Sleep(10);
+    EXPECT_EQ(20u, BodiesWith(ignored).size());
+
+    // Refused, then completed 30 ms later.
+    sink.Clear();
+    probe.SetReturn("zntef07", E_FAIL);
+    ZanthorDataScanningInterface* refused = Stream(false);
+    EXPECT_EQ(DSA_ERROR_REJECTED_ABORT, refused->Verify());
+    void* context = reinterpret_cast<void*>(static_cast<UINT_PTR>(probe.Last("zntef07").args[6]));
+    ::Sleep(30);
+    EXPECT_EQ(0, probe.Fire(8, 0, "C:\\a", "Late.Threat", context));
+    EXPECT_EQ(0, probe.Fire(32, SCAN_CLEAN, "C:\\a", "", context));
+    EXPECT_EQ(1u, BodiesWith("Callback 8 for a request that is no longer live was ignored").size());
+    EXPECT_EQ(1u, BodiesWith("Callback 32 for a request that is no longer live was ignored").size());
+    probe.SetReturn("zntef07", S_OK);
+    ProbeScan clean = CProbe::Completing(SCAN_CLEAN, "");
+    probe.SetScan(&clean);
+    EXPECT_EQ(DSA_RESULT_PASS, Stream(false)->Verify());
+}
+
+DWORD WINAPI StopThread(void*) { return theApp.Stop() ? 0 : 1; }
+
+// The run's Verify on a thread of its own, inside an engine that takes its time to complete:
+// back once the scan is in flight.
+HANDLE StartSlowScan(CProbe& probe, DWORD dwDelayMs, VerifyRun& run) {
+    ProbeScan slow = CProbe::Completing(SCAN_CLEAN, "");
+    slow.dwDelayMs = dwDelayMs;
+    probe.SetScan(&slow);
+    HANDLE hScan = ::CreateThread(nullptr, 0, VerifyThread, &run, 0, nullptr);
+    for (int wait = 0; wait < 500 && g_engineUse.InFlight() == 0; ++wait) ::Sleep(2);
+    return hScan;
+}
+
+// Stop unloads the engine only after the scans inside it, and a scan that comes while it
+// waits is refused as one without a ready engine.
+TEST_F(ScanTest, StopWaitsForTheScansInFlight) {
+    ZanthorDataScanningInterface* during = Stream(false);
+    VerifyRun run = {Stream(false), 0};
+    HANDLE hScan = StartSlowScan(probe, 1000, run);
+    ASSERT_EQ(1, g_engineUse.InFlight());
+    HANDLE hStop = ::CreateThread(nullptr, 0, StopThread, nullptr, 0, nullptr);
+    ::Sleep(100);
+    EXPECT_EQ(DSA_ERROR_PLUGIN_DISABLED, during->Verify());
+    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(hStop, 10000));
+    // By the time the stop is through, the scan has its verdict from the engine.
+    EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(hScan, 0));
+    ::WaitForSingleObject(hScan, 10000);
+    ::CloseHandle(hScan);
+    ::CloseHandle(hStop);
+    EXPECT_EQ(DSA_RESULT_PASS, run.dwResult);
+    EXPECT_EQ(ENGINE_NONE, theApp.m_config.m_nEngineState);
+    EXPECT_EQ(0, g_engineUse.InFlight());
+    // The next start scans again.
+    ASSERT_TRUE(InitialiseFrom("probe"));
+    ProbeScan clean = CProbe::Completing(SCAN_CLEAN, "");
+    probe.SetScan(&clean);
+    EXPECT_EQ(DSA_RESULT_PASS, Stream(false)->Verify());
+}
+
+// Data that could not all be taken never passes: Verify and AppendAndVerify reject the stream,
+// one line says why, and the next source starts a stream that is scanned again.
+TEST_F(ScanTest, AStreamWithAFailedAppendIsRejected) {
+    ProbeScan clean = CProbe::Completing(SCAN_CLEAN, "");
+    probe.SetScan(&clean);
+    const BYTE tail[] = "the rest";
+    for (bool sync : {true, false}) {
+        SCOPED_TRACE(sync ? "synchronous" : "asynchronous");
+        sink.Clear();
+        ZanthorDataScanningInterface* p = Stream(sync);
+        // A length that the stream cannot grow by: out of memory before anything is read.
+        EXPECT_EQ(DSA_ERROR_OUT_OF_MEMORY, p->AppendData(tail, 0xFFFFFFF0u));
+        EXPECT_EQ(DSA_ERROR_REJECTED_ABORT, p->Verify());
+        EXPECT_EQ(DSA_ERROR_REJECTED_ABORT, p->AppendAndVerify(tail, 0xFFFFFFF0u));
+        EXPECT_EQ(DSA_ERROR_REJECTED_ABORT, p->AppendAndVerify(tail, sizeof tail));
+        EXPECT_EQ(DSA_ERROR_REJECTED_ABORT, p->GetLastResult());
+        std::vector<std::string> lost = BodiesWith("could not be taken");
+        ASSERT_EQ(1u, lost.size());
+        EXPECT_EQ(ExpectedBody("10.0.0.1", "alice", false,
+                               "[" + Hex(p) + "] Data of http://host/a b could not be taken [80000003]: the stream is "
+                               "rejected"),
+                  lost[0]);
+        EXPECT_EQ(0, probe.Last("zntef07").nCount);
+        ASSERT_EQ(DSA_OK, p->SetSource("http://host/next", "text/html", 0x0A000001, "Alice"));
+        EXPECT_EQ(DSA_RESULT_PASS, p->AppendAndVerify(tail, sizeof tail));
+        probe.Reset();
+        probe.SetScan(&clean);
+    }
+}
+
+// A scan that outlives the stop's wait (10 s) keeps the engine: it is neither deinitialised
+// nor unloaded under the scan, no new scan is let in, and the next start finishes the stop.
+TEST_F(ScanTest, AScanThatOutlivesTheStopsWaitKeepsTheEngine) {
+    ZanthorDataScanningInterface* after = Stream(false);
+    VerifyRun run = {Stream(false), 0};
+    HANDLE hScan = StartSlowScan(probe, 12000, run);
+    ASSERT_EQ(1, g_engineUse.InFlight());
+    EXPECT_TRUE(theApp.Stop());
+    EXPECT_EQ(WAIT_TIMEOUT, ::WaitForSingleObject(hScan, 0));
+    EXPECT_EQ(ENGINE_READY, theApp.m_config.m_nEngineState);
+    EXPECT_EQ(0, probe.Last("zntef03").nCount);  // not deinitialised
+    EXPECT_EQ(DSA_ERROR_PLUGIN_DISABLED, after->Verify());
+    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(hScan, 10000));
+    ::CloseHandle(hScan);
+    EXPECT_EQ(DSA_RESULT_PASS, run.dwResult);
+
+    ASSERT_TRUE(InitialiseFrom("probe"));
+    EXPECT_EQ(1, probe.Last("zntef03").nCount);  // the kept engine went first
+    ProbeScan clean = CProbe::Completing(SCAN_CLEAN, "");
+    probe.SetScan(&clean);
+    EXPECT_EQ(DSA_RESULT_PASS, Stream(false)->Verify());
 }
 
 }  // namespace

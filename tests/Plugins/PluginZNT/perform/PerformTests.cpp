@@ -2,6 +2,8 @@
 // user filter and the file scan through the stand-in engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -246,6 +248,28 @@ TEST_F(PerformScanTest, FileScanGivesTheVerdictAndTracesIt) {
     }
     // The file's verdict is the object's last engine result, as a stream's would be.
     EXPECT_EQ(SCAN_ACCESS_DENIED, objects.back()->m_job.m_result.m_nKind);
+}
+
+// A path from the host shows safe in every line: control characters can add no field and end
+// no line.
+TEST_F(PerformScanTest, FileScanPathWithControlCharactersShowsSafe) {
+    theApp.m_bLogDebug = 1;
+    ZanthorDataScanningInterface* p = NewInterface();
+    const std::string path = files + "odd\r\n\tname\x1b.bin";
+    VerifyRequest request = {1, 0, 0, path.c_str()};
+    sink.Clear();
+    DWORD result = p->Perform(1, &request, sizeof request);
+    char code[16];
+    std::snprintf(code, sizeof code, "%x", unsigned(result));
+    const std::string shown = files + "odd%0D%0A%09name%1B.bin";
+    std::vector<std::string> bodies = sink.Bodies();
+    ASSERT_FALSE(bodies.empty());
+    EXPECT_EQ(Untraced("[" + Hex(p) + "] File Verify (" + shown + ") returns [" + code + "]"), bodies.back());
+    for (const std::string& body : bodies) {
+        EXPECT_EQ(std::string::npos, body.find_first_of("\r\n\x1b")) << body;
+        size_t fields = std::count(body.begin(), body.end(), '\t');
+        EXPECT_EQ(body.find("Debug:\t") == std::string::npos ? 3u : 4u, fields) << body;
+    }
 }
 
 TEST_F(PerformScanTest, CollectedDataIsVerified) {

@@ -209,6 +209,56 @@ TEST_F(UserListSetup, FailuresLeaveTheFlagAndSaveNothing) {
     EXPECT_EQ(1, theApp.m_config.m_bSelectNewUsers);
 }
 
+// A record without a name part-way through leaves the old tree whole, selections included.
+TEST_F(UserListSetup, AFailedDeliveryKeepsTheWholeTree) {
+    theApp.m_config.m_bSelectNewUsers = 0;
+    ASSERT_EQ(DSA_OK, p->SetUserList(host.List({host.Record("ann"), host.Record("bob"), host.Record("cy")})));
+    for (const char* name : {"ann", "bob", "cy"}) g_userList.Find(name)->m_nState = 1;
+    HostUserRecord nameless{nullptr, "", 0, 0, 0, 0, nullptr};
+    const HostUserRecord* const records[] = {host.Record("ann"), host.Record("bob"), &nameless, host.Record("cy")};
+    HostUserList list{4, records};
+    EXPECT_EQ(DSA_ERROR_EXCEPTION, p->SetUserList(&list));
+    ASSERT_EQ(3u, g_userList.m_map.size());
+    for (const char* name : {"ann", "bob", "cy"}) EXPECT_EQ(1, g_userList.Find(name)->m_nState) << name;
+}
+
+struct DeepDelivery {
+    ZanthorDataScanningInterface* p;
+    const HostUserList* list;
+    DWORD result;
+};
+
+DWORD WINAPI DeliverDeepList(void* pParameter) {
+    DeepDelivery* d = static_cast<DeepDelivery*>(pParameter);
+    d->result = d->p->SetUserList(d->list);
+    g_userList.RemoveAll();
+    return 0;
+}
+
+// Groups nested 8,000 deep on a thread of 1 MB of stack: no step recurses per level.
+TEST_F(UserListSetup, DeepNestingOnASmallStack) {
+    constexpr int kDepth = 8000;
+    std::vector<HostUserRecord> records(kDepth);
+    std::vector<std::string> names(kDepth);
+    std::vector<const HostUserRecord*> links(kDepth);
+    for (int i = kDepth - 1; i >= 0; --i) {
+        names[i] = "g" + std::to_string(i);
+        bool last = i == kDepth - 1;
+        records[i] = {names[i].c_str(), "", 1, 0, 0, last ? 0u : 1u, last ? nullptr : &links[i + 1]};
+        links[i] = &records[i];
+    }
+    const HostUserList list{1, &links[0]};
+    DeepDelivery d = {p, &list, 0xFFFFFFFF};
+    HANDLE hThread = ::CreateThread(nullptr, 1 << 20, DeliverDeepList, &d, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    ASSERT_NE(nullptr, hThread);
+    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(hThread, 60000));
+    DWORD code = 0;
+    ::GetExitCodeThread(hThread, &code);
+    ::CloseHandle(hThread);
+    EXPECT_EQ(0u, code);
+    EXPECT_EQ(DSA_OK, d.result);
+}
+
 TEST_F(UserListSetup, LockTraces) {
     theApp.m_bSessionLoggingCapable = 1;
     theApp.m_bLogDebug = 1;
