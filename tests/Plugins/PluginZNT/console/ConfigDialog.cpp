@@ -1,7 +1,8 @@
-#include "ConfigDialogDriver.h"
+#include "ConfigDialog.h"
+
+#include <gtest/gtest.h>
 
 #include "ConfigTestSupport.h"
-#include "GuiDriver.h"
 #include "framework/TreeCtrl.h"
 
 #include <utility>
@@ -94,78 +95,39 @@ HWND PageWith(HWND hDialog, int nControlId) {
     return nullptr;
 }
 
-std::string Text(HWND hWnd, int nId) {
-    char text[512] = "";
-    ::GetDlgItemTextA(hWnd, nId, text, sizeof text);
-    return text;
-}
-
-bool IsChecked(HWND hWnd, int nId) { return ::IsDlgButtonChecked(hWnd, nId) == BST_CHECKED; }
-
-bool IsEnabled(HWND hWnd, int nId) { return ::IsWindowEnabled(::GetDlgItem(hWnd, nId)) != FALSE; }
-
-void Click(HWND hWnd, int nId) { ::PostMessageA(::GetDlgItem(hWnd, nId), BM_CLICK, 0, 0); }
-
-void MouseClick(HWND hWnd, int nId) {
-    RECT rc{};
-    ::GetWindowRect(::GetDlgItem(hWnd, nId), &rc);
-    ::SetCursorPos((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-    INPUT inputs[2] = {};
-    inputs[0].type = inputs[1].type = INPUT_MOUSE;
-    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    ::SendInput(2, inputs, sizeof inputs[0]);
+DWORD ShowListPage(const char* pszCaption, int nListId,
+                   const std::function<void(HWND hDialog, HWND hPage, const CListCtrl& list)>& script) {
+    return ShowConfiguration([&](HWND hDialog) {
+        HWND hPage = ShowPage(hDialog, pszCaption, nListId);
+        ASSERT_NE(nullptr, hPage) << pszCaption;
+        CListCtrl list(::GetDlgItem(hPage, nListId));
+        script(hDialog, hPage, list);
+    });
 }
 
 namespace {
-BOOL CALLBACK CountCaption(HWND hWnd, LPARAM lParam) {
-    auto* pCount = reinterpret_cast<std::pair<const char*, int>*>(lParam);
-    char caption[128] = "";
-    ::GetWindowTextA(hWnd, caption, sizeof caption);
-    if (::IsWindowVisible(hWnd) && (!pCount->first || std::string(caption) == pCount->first)) ++pCount->second;
-    return TRUE;
-}
+const char kEditDialogCaption[] = "Edit Override";
 }  // namespace
 
-int CountWindows(HWND hDialog, const char* pszCaption) {
-    std::pair<const char*, int> count{pszCaption, 0};
-    ::EnumThreadWindows(::GetWindowThreadProcessId(hDialog, nullptr), &CountCaption, reinterpret_cast<LPARAM>(&count));
-    return count.second;
+HWND WaitForEditDialog() { return gui::WaitForActiveWindow(kEditDialogCaption); }
+
+HWND OpenEditDialog(HWND hPage, int nButton) {
+    gui::Click(hPage, nButton);
+    return WaitForEditDialog();
 }
 
-void ExpectModalToDialog(HWND hDialog, HWND hModal, HWND hClicked, int nClickedId) {
-    EXPECT_EQ(hDialog, ::GetWindow(hModal, GW_OWNER));
-    EXPECT_FALSE(::IsWindowEnabled(hDialog));
-    RECT rc{};
-    ::GetWindowRect(hDialog, &rc);
-    ::SetWindowPos(hModal, nullptr, rc.right, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    int before = CountWindows(hDialog);
-    MouseClick(hClicked, nClickedId);
-    EXPECT_FALSE(WaitUntil([&] { return CountWindows(hDialog) > before; }, 500)) << "a second window opened";
+bool EndEditDialog(HWND hEdit, int nButton) {
+    gui::Click(hEdit, nButton);
+    return gui::WaitUntil([] { return !::FindWindowA("#32770", kEditDialogCaption); });
 }
 
-bool ClickUntilChecked(HWND hWnd, int nId, bool bChecked) {
-    Click(hWnd, nId);
-    return gui::WaitUntil([&] { return IsChecked(hWnd, nId) == bChecked; });
-}
-
-void SelectEntry(HWND hWnd, int nId, int nIndex, WORD wNotification) {
-    HWND hCombo = ::GetDlgItem(hWnd, nId);
-    ::SendMessageA(hCombo, CB_SETCURSEL, static_cast<WPARAM>(nIndex), 0);
-    ::SendMessageA(hWnd, WM_COMMAND, MAKEWPARAM(nId, wNotification), reinterpret_cast<LPARAM>(hCombo));
-}
-
-int Selection(HWND hWnd, int nId) { return static_cast<int>(::SendDlgItemMessageA(hWnd, nId, CB_GETCURSEL, 0, 0)); }
-
-std::vector<std::string> Entries(HWND hWnd, int nId) {
-    std::vector<std::string> entries;
-    int count = static_cast<int>(::SendDlgItemMessageA(hWnd, nId, CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        char text[128] = "";
-        ::SendDlgItemMessageA(hWnd, nId, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        entries.push_back(text);
-    }
-    return entries;
+COverride Override(const std::string& text, int type, int comparison, BYTE enabled) {
+    COverride o;
+    o.m_strLocation = text;
+    o.m_nType = type;
+    o.m_nComparison = comparison;
+    o.m_bEnabled = enabled;
+    return o;
 }
 
 }  // namespace console
