@@ -45,13 +45,13 @@ void Select(HWND hDlg, const std::string& folder) {
 
 // Selects the folder in the browser, then presses the button.
 bool Browse(const std::string& folder, int nButton, CString& strPath) {
-    return gui::RunSystemModal(
-               [&] { return INT_PTR(BrowseForFolder(nullptr, "Select the folder / drive to scan", BIF_EDITBOX, strPath)); },
-               "#32770",
-               [&](HWND hDlg) {
-                   Select(hDlg, folder);
-                   PostMessageA(hDlg, WM_COMMAND, MAKEWPARAM(nButton, BN_CLICKED), 0);
-               }) != 0;
+    auto browse = [&] {
+        return INT_PTR(BrowseForFolder(nullptr, "Select the folder / drive to scan", BIF_EDITBOX, strPath));
+    };
+    return gui::RunSystemModal(browse, "#32770", [&](HWND hDlg) {
+        Select(hDlg, folder);
+        PostMessageA(hDlg, WM_COMMAND, MAKEWPARAM(nButton, BN_CLICKED), 0);
+    }) != 0;
 }
 
 }  // namespace

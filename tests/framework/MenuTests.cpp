@@ -58,11 +58,12 @@ TEST_F(CMenuTest, TrackingReturnsTheChosenCommandWithoutSendingIt) {
         ASSERT_TRUE(menu.AppendMenu(MF_STRING, 1978, "Add all groups"));
         ASSERT_TRUE(menu.AppendMenu(MF_STRING, 1979, "Add everyone"));
         g_commandsSent = 0;
-        int chosen = static_cast<int>(gui::RunSystemModal(
-            [&] { return INT_PTR(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD | TPM_NONOTIFY, 120, 140, m_hOwner)); },
-            "#32768", [&](HWND hMenuWnd) {
-                for (WPARAM key : c.keys) PostMessageA(hMenuWnd, WM_KEYDOWN, key, 0);
-            }));
+        auto track = [&] {
+            return INT_PTR(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD | TPM_NONOTIFY, 120, 140, m_hOwner));
+        };
+        int chosen = static_cast<int>(gui::RunSystemModal(track, "#32768", [&](HWND hMenuWnd) {
+            for (WPARAM key : c.keys) PostMessageA(hMenuWnd, WM_KEYDOWN, key, 0);
+        }));
         PumpPending();
         EXPECT_EQ(c.command, chosen);
         EXPECT_EQ(0, g_commandsSent);

@@ -170,7 +170,9 @@ HWND WaitForWindow(const char* pszClass, const char* pszCaption, DWORD limitMs) 
     return hWnd;
 }
 
-HWND WaitForMessageBox(const char* pszCaption, DWORD limitMs) { return WaitForWindow(kDialogClass, pszCaption, limitMs); }
+HWND WaitForMessageBox(const char* pszCaption, DWORD limitMs) {
+    return WaitForWindow(kDialogClass, pszCaption, limitMs);
+}
 
 CString MessageBoxText(HWND hBox) {
     char text[512] = "";
