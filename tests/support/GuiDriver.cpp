@@ -174,6 +174,16 @@ HWND WaitForMessageBox(const char* pszCaption, DWORD limitMs) {
     return WaitForWindow(kDialogClass, pszCaption, limitMs);
 }
 
+HWND WaitForOtherBox(HWND hWnd, const char* pszCaption, DWORD limitMs) {
+    HWND hBox = nullptr;
+    WaitUntil([&] {
+        for (HWND h = nullptr; (h = ::FindWindowExA(nullptr, h, kDialogClass, pszCaption)) != nullptr;)
+            if (h != hWnd) hBox = h;
+        return hBox != nullptr;
+    }, limitMs);
+    return hBox;
+}
+
 CString MessageBoxText(HWND hBox) {
     char text[512] = "";
     ::GetDlgItemTextA(hBox, 0xFFFF, text, sizeof text);

@@ -55,6 +55,8 @@ using ::WaitUntil;
 HWND WaitForWindow(const char* pszClass, const char* pszCaption, DWORD limitMs = 5000);
 // The message box of that caption, its text, and a click on its OK button (posted).
 HWND WaitForMessageBox(const char* pszCaption, DWORD limitMs = 5000);
+// A message box or dialog of that caption other than hWnd, which may bear the same one.
+HWND WaitForOtherBox(HWND hWnd, const char* pszCaption, DWORD limitMs = 5000);
 CString MessageBoxText(HWND hBox);
 void CloseMessageBox(HWND hBox);
 // A visible message box or common dialog owned by hOwner's top-level window; null after

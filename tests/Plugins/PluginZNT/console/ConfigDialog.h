@@ -1,17 +1,14 @@
 // The configuration dialog as the remote console shows it, for tests that drive it with
-// the tests' GUI driver: ShowConfiguration of an interface object, the navigator and the
-// sheet's pages, the "Edit Override" dialog, and the overrides the list tests start from.
+// the tests' GUI driver: ShowConfiguration of an interface object, the "Edit Override"
+// dialog, and the overrides the list tests start from.
 #pragma once
 
 #include <windows.h>
 
-#include <commctrl.h>
-
 #include <functional>
-#include <ostream>
 #include <string>
-#include <vector>
 
+#include "ConfigSheet.h"
 #include "GuiDriver.h"
 #include "Plugins/PluginZNT/settings/Override.h"
 
@@ -26,31 +23,6 @@ DWORD ShowConfiguration(const std::function<void(HWND)>& script);
 // and the list.
 DWORD ShowListPage(const char* pszCaption, int nListId,
                    const std::function<void(HWND hDialog, HWND hPage, const CListCtrl& list)>& script);
-
-struct NavigatorItem {
-    std::string text;
-    int image;
-    int depth;  // 0 for a root item
-};
-inline bool operator==(const NavigatorItem& a, const NavigatorItem& b) {
-    return a.text == b.text && a.image == b.image && a.depth == b.depth;
-}
-inline void PrintTo(const NavigatorItem& item, std::ostream* os) {
-    *os << "{" << item.text << ", image " << item.image << ", depth " << item.depth << "}";
-}
-// Every item of the navigator, depth first in tree order.
-std::vector<NavigatorItem> NavigatorItems(HWND hDialog);
-
-HWND Navigator(HWND hDialog);
-HTREEITEM FindItem(HWND hDialog, const char* pszText);
-HTREEITEM SelectedItem(HWND hDialog);
-// Selects the page's item as a click would (posted) and waits until a page holding the
-// control is shown; that page, or null.
-HWND ShowPage(HWND hDialog, const char* pszCaption, int nControlId);
-// The page shown in the sheet, or null.
-HWND ActivePage(HWND hDialog);
-// The page window (shown or not) that holds the control.
-HWND PageWith(HWND hDialog, int nControlId);
 
 // The "Edit Override" dialog once it is active, or null; opened by a click on the page's
 // button; ended by its OK or Cancel, true once it has gone.
