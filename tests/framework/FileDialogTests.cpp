@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/framework/ModalDriver.h"
+#include "tests/support/GuiDriver.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {
@@ -14,7 +14,7 @@ namespace {
 class CFileDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!HasDisplay()) GTEST_SKIP() << "no display";
+        if (!gui::HasDisplay()) GTEST_SKIP() << "no display";
     }
     CScratchFolder m_folder;
 };
@@ -58,14 +58,10 @@ TEST_F(CFileDialogTest, SaveShowsTheFiltersAndAddsTheDefaultExtension) {
     CFileDialog dlg(FALSE, "txt", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                     "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||");
     CShown shown;
-    INT_PTR result;
-    {
-        CModalDriver driver("#32770", [&](HWND hDlg) {
-            shown = Read(hDlg);
-            TypeAndConfirm(hDlg, m_folder.File("report"));
-        });
-        result = dlg.DoModal();
-    }
+    INT_PTR result = gui::RunSystemModal([&] { return dlg.DoModal(); }, "#32770", [&](HWND hDlg) {
+        shown = Read(hDlg);
+        TypeAndConfirm(hDlg, m_folder.File("report"));
+    });
     EXPECT_EQ(IDOK, result);
     EXPECT_EQ((std::vector<std::string>{"Text Files (*.txt)", "All Files (*.*)"}), shown.types);
     EXPECT_EQ(m_folder.File("report.txt"), dlg.GetPathName().ToStdString());
@@ -80,16 +76,11 @@ TEST_F(CFileDialogTest, OpenTakesAnExistingFileUnderAFilterEndingInOneBar) {
     dlg.m_ofn.lpstrTitle = "Import Body";
     CShown shown;
     std::string caption;
-    INT_PTR result;
-    {
-        CModalDriver driver("#32770", [&](HWND hDlg) {
-            shown = Read(hDlg);
-            TypeAndConfirm(hDlg, path);
-        });
-        result = dlg.DoModal();
-        driver.Finish();
-        caption = driver.Caption();
-    }
+    INT_PTR result = gui::RunSystemModal([&] { return dlg.DoModal(); }, "#32770", [&](HWND hDlg) {
+        caption = gui::WindowText(hDlg);
+        shown = Read(hDlg);
+        TypeAndConfirm(hDlg, path);
+    });
     EXPECT_EQ(IDOK, result);
     EXPECT_EQ("Import Body", caption);
     EXPECT_EQ((std::vector<std::string>{"All Files (*.*)", "HTML Files (*.html)", "HTM Files (*.html)", "Text Files (*.txt)"}),
@@ -101,14 +92,10 @@ TEST_F(CFileDialogTest, OpenTakesAnExistingFileUnderAFilterEndingInOneBar) {
 TEST_F(CFileDialogTest, CancelGivesIdCancelAfterShowingTheProposedName) {
     CFileDialog dlg(FALSE, "txt", "proposed.txt", OFN_HIDEREADONLY, "Text Files (*.txt)|*.txt||");
     CShown shown;
-    INT_PTR result;
-    {
-        CModalDriver driver("#32770", [&](HWND hDlg) {
-            shown = Read(hDlg);
-            PostMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        });
-        result = dlg.DoModal();
-    }
+    INT_PTR result = gui::RunSystemModal([&] { return dlg.DoModal(); }, "#32770", [&](HWND hDlg) {
+        shown = Read(hDlg);
+        PostMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
     EXPECT_EQ(IDCANCEL, result);
     EXPECT_EQ("proposed.txt", shown.name);
 }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tests/framework/ModalDriver.h"
+#include "tests/support/GuiDriver.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {
@@ -13,7 +13,7 @@ namespace {
 class CFolderBrowserTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!HasDisplay()) GTEST_SKIP() << "no display";
+        if (!gui::HasDisplay()) GTEST_SKIP() << "no display";
     }
 };
 
@@ -45,11 +45,13 @@ void Select(HWND hDlg, const std::string& folder) {
 
 // Selects the folder in the browser, then presses the button.
 bool Browse(const std::string& folder, int nButton, CString& strPath) {
-    CModalDriver driver("#32770", [&](HWND hDlg) {
+    auto browse = [&] {
+        return INT_PTR(BrowseForFolder(nullptr, "Select the folder / drive to scan", BIF_EDITBOX, strPath));
+    };
+    return gui::RunSystemModal(browse, "#32770", [&](HWND hDlg) {
         Select(hDlg, folder);
         PostMessageA(hDlg, WM_COMMAND, MAKEWPARAM(nButton, BN_CLICKED), 0);
-    });
-    return BrowseForFolder(nullptr, "Select the folder / drive to scan", BIF_EDITBOX, strPath);
+    }) != 0;
 }
 
 }  // namespace

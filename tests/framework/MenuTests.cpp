@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tests/framework/ModalDriver.h"
+#include "tests/support/GuiDriver.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ LRESULT CALLBACK OwnerProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
 class CMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!HasDisplay()) GTEST_SKIP() << "no display";
+        if (!gui::HasDisplay()) GTEST_SKIP() << "no display";
         WNDCLASSA cls{};
         cls.lpfnWndProc = OwnerProc;
         cls.hInstance = GetModuleHandleA(nullptr);
@@ -58,13 +58,12 @@ TEST_F(CMenuTest, TrackingReturnsTheChosenCommandWithoutSendingIt) {
         ASSERT_TRUE(menu.AppendMenu(MF_STRING, 1978, "Add all groups"));
         ASSERT_TRUE(menu.AppendMenu(MF_STRING, 1979, "Add everyone"));
         g_commandsSent = 0;
-        int chosen;
-        {
-            CModalDriver driver("#32768", [&](HWND hMenuWnd) {
-                for (WPARAM key : c.keys) PostMessageA(hMenuWnd, WM_KEYDOWN, key, 0);
-            });
-            chosen = menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD | TPM_NONOTIFY, 120, 140, m_hOwner);
-        }
+        auto track = [&] {
+            return INT_PTR(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD | TPM_NONOTIFY, 120, 140, m_hOwner));
+        };
+        int chosen = static_cast<int>(gui::RunSystemModal(track, "#32768", [&](HWND hMenuWnd) {
+            for (WPARAM key : c.keys) PostMessageA(hMenuWnd, WM_KEYDOWN, key, 0);
+        }));
         PumpPending();
         EXPECT_EQ(c.command, chosen);
         EXPECT_EQ(0, g_commandsSent);

@@ -5,14 +5,14 @@
 #include <string>
 
 #include "framework/WinApp.h"
-#include "tests/framework/ModalDriver.h"
+#include "tests/support/GuiDriver.h"
 
 namespace {
 
 class CMessageBoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!HasDisplay()) GTEST_SKIP() << "no display";
+        if (!gui::HasDisplay()) GTEST_SKIP() << "no display";
     }
 };
 
@@ -25,16 +25,16 @@ struct CShown {
 // Shows the box and clicks the button with the given id.
 CShown ShowAndClick(const char* pszCaption, UINT nType, int nButton) {
     CShown shown{};
-    CModalDriver driver("#32770", [&](HWND hBox) {
-        char text[256] = {};
-        // The text is the box's static control (id 0xFFFF).
-        GetDlgItemTextA(hBox, 0xFFFF, text, sizeof text);
-        shown.text = text;
-        PostMessageA(GetDlgItem(hBox, nButton), BM_CLICK, 0, 0);
-    });
-    shown.answer = AfxMessageBox(nullptr, "You must select a folder to scan.", nType, pszCaption);
-    driver.Finish();
-    shown.caption = driver.Caption();
+    shown.answer = static_cast<int>(gui::RunSystemModal(
+        [&] { return AfxMessageBox(nullptr, "You must select a folder to scan.", nType, pszCaption); }, "#32770",
+        [&](HWND hBox) {
+            shown.caption = gui::WindowText(hBox);
+            char text[256] = {};
+            // The text is the box's static control (id 0xFFFF).
+            GetDlgItemTextA(hBox, 0xFFFF, text, sizeof text);
+            shown.text = text;
+            PostMessageA(GetDlgItem(hBox, nButton), BM_CLICK, 0, 0);
+        }));
     return shown;
 }
 

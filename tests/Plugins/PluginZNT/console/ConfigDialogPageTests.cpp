@@ -2,7 +2,7 @@
 // configuration dialog.
 #include <gtest/gtest.h>
 
-#include "ConfigDialogDriver.h"
+#include "ConfigDialog.h"
 #include "ConfigTestSupport.h"
 #include "GuiDriver.h"
 #include "sdk/host/HostCodes.h"
@@ -10,6 +10,7 @@
 #include "Plugins/PluginZNT/res/resource.h"
 
 using namespace console;
+using namespace gui;
 
 namespace {
 class ConfigPageTest : public ConfigTest {

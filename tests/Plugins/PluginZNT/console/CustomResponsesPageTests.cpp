@@ -5,10 +5,9 @@
 
 #include <string>
 
-#include "ConfigDialogDriver.h"
+#include "ConfigDialog.h"
 #include "ConfigTestSupport.h"
 #include "GuiDriver.h"
-#include "PageDriving.h"
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/res/resource.h"
 #include "framework/File.h"
@@ -26,7 +25,7 @@ const char kPage[] = "Custom responses";
 // The page shown, or null.
 HWND ShowResponses(HWND hDialog) { return console::ShowPage(hDialog, kPage, IDC_RESPONSE_FORMAT); }
 void ConfirmAndWait(HWND hDialog, int nButton = IDC_CONFIG_OK) {
-    console::Click(hDialog, nButton);
+    gui::Click(hDialog, nButton);
     EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hDialog); }));
 }
 
@@ -52,15 +51,15 @@ protected:
     }
     // Import Body (or Title) with the menu item (1 this category, 2 all) and the file.
     static void Import(HWND hPage, int nButton, int nMenuItem, const std::string& path) {
-        console::Click(hPage, nButton);
+        gui::Click(hPage, nButton);
         if (nButton == IDC_RESPONSE_IMPORT_BODY) {
-            HWND hMenu = pages::WaitForMenu(hPage);
+            HWND hMenu = gui::WaitForMenu(hPage);
             ASSERT_NE(nullptr, hMenu);
-            pages::ChooseMenuItem(hMenu, nMenuItem);
+            gui::ChooseMenuItem(hMenu, nMenuItem);
         }
-        HWND hOpen = pages::WaitForOwned(hPage, "#32770");
+        HWND hOpen = gui::WaitForOwned(hPage, "#32770");
         ASSERT_NE(nullptr, hOpen);
-        console::ExpectModalToDialog(::GetAncestor(hPage, GA_ROOT), hOpen, hPage, IDC_RESPONSE_IMPORT_BODY);
+        gui::ExpectModalToDialog(::GetAncestor(hPage, GA_ROOT), hOpen, hPage, IDC_RESPONSE_IMPORT_BODY);
         gui::ChooseFile(hOpen, path.c_str());
     }
 
@@ -73,35 +72,35 @@ TEST_F(CustomResponsesPage, SwitchingStoresIntoTheVariantShownAndOkHandsTheCopyB
     DWORD result = ShowConfiguration([&](HWND hDialog) {
         HWND hPage = ShowResponses(hDialog);
         ASSERT_NE(nullptr, hPage);
-        EXPECT_EQ("HTML", console::Text(hPage, IDC_RESPONSE_FORMAT));
-        EXPECT_EQ("Infected", console::Text(hPage, IDC_RESPONSE_KIND));
-        EXPECT_EQ(Default(kInfected).m_title[1].ToStdString(), console::Text(hPage, IDC_RESPONSE_TITLE));
-        EXPECT_EQ(Default(kInfected).m_body[1].ToStdString(), console::Text(hPage, IDC_RESPONSE_BODY));
+        EXPECT_EQ("HTML", gui::Text(hPage, IDC_RESPONSE_FORMAT));
+        EXPECT_EQ("Infected", gui::Text(hPage, IDC_RESPONSE_KIND));
+        EXPECT_EQ(Default(kInfected).m_title[1].ToStdString(), gui::Text(hPage, IDC_RESPONSE_TITLE));
+        EXPECT_EQ(Default(kInfected).m_body[1].ToStdString(), gui::Text(hPage, IDC_RESPONSE_BODY));
 
-        pages::SetText(hPage, IDC_RESPONSE_TITLE, "<TITLE>Virus ##VIRUS##</TITLE>");
-        pages::SetText(hPage, IDC_RESPONSE_BODY, "Stopped <b>here</b>");
-        pages::Pick(hPage, IDC_RESPONSE_FORMAT, 0);  // Text
+        gui::SetText(hPage, IDC_RESPONSE_TITLE, "<TITLE>Virus ##VIRUS##</TITLE>");
+        gui::SetText(hPage, IDC_RESPONSE_BODY, "Stopped <b>here</b>");
+        gui::Pick(hPage, IDC_RESPONSE_FORMAT, 0);  // Text
         for (int id : {IDC_RESPONSE_TITLE_LABEL, IDC_RESPONSE_TITLE, IDC_RESPONSE_IMPORT_TITLE})
-            EXPECT_FALSE(console::IsEnabled(hPage, id)) << id;
-        EXPECT_EQ("", console::Text(hPage, IDC_RESPONSE_TITLE));
-        EXPECT_EQ(Default(kInfected).m_body[0].ToStdString(), console::Text(hPage, IDC_RESPONSE_BODY));
+            EXPECT_FALSE(gui::IsEnabled(hPage, id)) << id;
+        EXPECT_EQ("", gui::Text(hPage, IDC_RESPONSE_TITLE));
+        EXPECT_EQ(Default(kInfected).m_body[0].ToStdString(), gui::Text(hPage, IDC_RESPONSE_BODY));
 
-        pages::SetText(hPage, IDC_RESPONSE_BODY, "plain for infected");
-        pages::Pick(hPage, IDC_RESPONSE_KIND, 1);  // Cleaned
-        EXPECT_EQ(Default(kCleaned).m_body[0].ToStdString(), console::Text(hPage, IDC_RESPONSE_BODY));
-        pages::SetText(hPage, IDC_RESPONSE_BODY, "typed, then dropped");
-        pages::Pick(hPage, IDC_RESPONSE_KIND, 1);  // the template shown: the stored texts come back
-        EXPECT_EQ(Default(kCleaned).m_body[0].ToStdString(), console::Text(hPage, IDC_RESPONSE_BODY));
+        gui::SetText(hPage, IDC_RESPONSE_BODY, "plain for infected");
+        gui::Pick(hPage, IDC_RESPONSE_KIND, 1);  // Cleaned
+        EXPECT_EQ(Default(kCleaned).m_body[0].ToStdString(), gui::Text(hPage, IDC_RESPONSE_BODY));
+        gui::SetText(hPage, IDC_RESPONSE_BODY, "typed, then dropped");
+        gui::Pick(hPage, IDC_RESPONSE_KIND, 1);  // the template shown: the stored texts come back
+        EXPECT_EQ(Default(kCleaned).m_body[0].ToStdString(), gui::Text(hPage, IDC_RESPONSE_BODY));
 
-        pages::Pick(hPage, IDC_RESPONSE_KIND, 0);
-        EXPECT_EQ("plain for infected", console::Text(hPage, IDC_RESPONSE_BODY));
-        pages::Pick(hPage, IDC_RESPONSE_FORMAT, 1);  // HTML
+        gui::Pick(hPage, IDC_RESPONSE_KIND, 0);
+        EXPECT_EQ("plain for infected", gui::Text(hPage, IDC_RESPONSE_BODY));
+        gui::Pick(hPage, IDC_RESPONSE_FORMAT, 1);  // HTML
         for (int id : {IDC_RESPONSE_TITLE_LABEL, IDC_RESPONSE_TITLE, IDC_RESPONSE_IMPORT_TITLE})
-            EXPECT_TRUE(console::IsEnabled(hPage, id)) << id;
-        EXPECT_EQ("Virus ##VIRUS##", console::Text(hPage, IDC_RESPONSE_TITLE));  // without the tag
-        EXPECT_EQ("Stopped <b>here</b>", console::Text(hPage, IDC_RESPONSE_BODY));
+            EXPECT_TRUE(gui::IsEnabled(hPage, id)) << id;
+        EXPECT_EQ("Virus ##VIRUS##", gui::Text(hPage, IDC_RESPONSE_TITLE));  // without the tag
+        EXPECT_EQ("Stopped <b>here</b>", gui::Text(hPage, IDC_RESPONSE_BODY));
 
-        pages::SetText(hPage, IDC_RESPONSE_BODY, "<HTML><body>Shown at OK</body></HTML>");
+        gui::SetText(hPage, IDC_RESPONSE_BODY, "<HTML><body>Shown at OK</body></HTML>");
         ExpectStoredAreDefaults();  // nothing reaches the application before OK
         ConfirmAndWait(hDialog);
     });
@@ -118,10 +117,10 @@ TEST_F(CustomResponsesPage, CancelLeavesTheTemplatesAsTheyWere) {
     DWORD result = ShowConfiguration([&](HWND hDialog) {
         HWND hPage = ShowResponses(hDialog);
         ASSERT_NE(nullptr, hPage);
-        pages::SetText(hPage, IDC_RESPONSE_TITLE, "changed");
-        pages::Pick(hPage, IDC_RESPONSE_KIND, 3);
+        gui::SetText(hPage, IDC_RESPONSE_TITLE, "changed");
+        gui::Pick(hPage, IDC_RESPONSE_KIND, 3);
         Import(hPage, IDC_RESPONSE_IMPORT_BODY, 2, path);
-        EXPECT_TRUE(gui::WaitUntil([&] { return console::Text(hPage, IDC_RESPONSE_BODY) == "imported everywhere"; }));
+        EXPECT_TRUE(gui::WaitUntil([&] { return gui::Text(hPage, IDC_RESPONSE_BODY) == "imported everywhere"; }));
         ConfirmAndWait(hDialog, IDC_CONFIG_CANCEL);
     });
     EXPECT_EQ(DSA_ERROR_CANCELLED, result);
@@ -134,36 +133,36 @@ TEST_F(CustomResponsesPage, AddInsertsThePlaceholderAtTheCaretOfTheEditLastFocus
         ASSERT_NE(nullptr, hPage);
         HWND hBody = ::GetDlgItem(hPage, IDC_RESPONSE_BODY);
         HWND hTitle = ::GetDlgItem(hPage, IDC_RESPONSE_TITLE);
-        pages::SetText(hPage, IDC_RESPONSE_BODY, "Found: .");
+        gui::SetText(hPage, IDC_RESPONSE_BODY, "Found: .");
 
         // Neither edit has had the focus yet: Add has no edit to insert into.
-        const std::string shownTitle = console::Text(hPage, IDC_RESPONSE_TITLE);
-        console::Click(hPage, IDC_RESPONSE_ADD);
+        const std::string shownTitle = gui::Text(hPage, IDC_RESPONSE_TITLE);
+        gui::Click(hPage, IDC_RESPONSE_ADD);
         ASSERT_TRUE(gui::WaitUntil([&] { return gui::FocusOf(hPage) == ::GetDlgItem(hPage, IDC_RESPONSE_ADD); }));
         ::SendMessageA(hPage, WM_NULL, 0, 0);  // returns once the click has been handled
-        EXPECT_EQ(shownTitle, console::Text(hPage, IDC_RESPONSE_TITLE));
-        EXPECT_EQ("Found: .", console::Text(hPage, IDC_RESPONSE_BODY));
+        EXPECT_EQ(shownTitle, gui::Text(hPage, IDC_RESPONSE_TITLE));
+        EXPECT_EQ("Found: .", gui::Text(hPage, IDC_RESPONSE_BODY));
 
         gui::FocusControl(hBody);
-        ASSERT_TRUE(gui::WaitUntil([&] { return console::IsEnabled(hPage, IDC_RESPONSE_ADD); }));
+        ASSERT_TRUE(gui::WaitUntil([&] { return gui::IsEnabled(hPage, IDC_RESPONSE_ADD); }));
         ::SendMessageA(hBody, EM_SETSEL, 7, 7);
-        pages::Pick(hPage, IDC_RESPONSE_PLACEHOLDER, 4);  // Virus found
-        console::Click(hPage, IDC_RESPONSE_ADD);
-        EXPECT_TRUE(gui::WaitUntil([&] { return console::Text(hPage, IDC_RESPONSE_BODY) == "Found: ##VIRUS##."; }))
-            << console::Text(hPage, IDC_RESPONSE_BODY);
+        gui::Pick(hPage, IDC_RESPONSE_PLACEHOLDER, 4);  // Virus found
+        gui::Click(hPage, IDC_RESPONSE_ADD);
+        EXPECT_TRUE(gui::WaitUntil([&] { return gui::Text(hPage, IDC_RESPONSE_BODY) == "Found: ##VIRUS##."; }))
+            << gui::Text(hPage, IDC_RESPONSE_BODY);
         EXPECT_TRUE(gui::WaitUntil([&] { return gui::FocusOf(hPage) == hBody; }));
         EXPECT_FALSE(::SendMessageA(hBody, EM_CANUNDO, 0, 0)) << "the insertion is not undoable";
 
         // A selection in the title is replaced.
-        pages::SetText(hPage, IDC_RESPONSE_TITLE, "By NAME now");
+        gui::SetText(hPage, IDC_RESPONSE_TITLE, "By NAME now");
         gui::FocusControl(hTitle);
         ASSERT_TRUE(gui::WaitUntil([&] { return gui::FocusOf(hPage) == hTitle; }));
         ::SendMessageA(hTitle, EM_SETSEL, 3, 7);
-        pages::Pick(hPage, IDC_RESPONSE_PLACEHOLDER, 0);  // Plugin Name
-        console::Click(hPage, IDC_RESPONSE_ADD);
-        EXPECT_TRUE(gui::WaitUntil([&] { return console::Text(hPage, IDC_RESPONSE_TITLE) == "By ##PLUGINNAME## now"; }))
-            << console::Text(hPage, IDC_RESPONSE_TITLE);
-        EXPECT_EQ("Found: ##VIRUS##.", console::Text(hPage, IDC_RESPONSE_BODY));
+        gui::Pick(hPage, IDC_RESPONSE_PLACEHOLDER, 0);  // Plugin Name
+        gui::Click(hPage, IDC_RESPONSE_ADD);
+        EXPECT_TRUE(gui::WaitUntil([&] { return gui::Text(hPage, IDC_RESPONSE_TITLE) == "By ##PLUGINNAME## now"; }))
+            << gui::Text(hPage, IDC_RESPONSE_TITLE);
+        EXPECT_EQ("Found: ##VIRUS##.", gui::Text(hPage, IDC_RESPONSE_BODY));
     });
 }
 
@@ -197,16 +196,16 @@ TEST_F(CustomResponsesPage, ImportedBodiesKeepTheTitleThatWasTyped) {
         ShowConfiguration([&](HWND hDialog) {
             HWND hPage = ShowResponses(hDialog);
             ASSERT_NE(nullptr, hPage);
-            pages::Pick(hPage, IDC_RESPONSE_FORMAT, c.format);
-            if (c.format) pages::SetText(hPage, IDC_RESPONSE_TITLE, "typed title");
-            pages::Pick(hPage, IDC_RESPONSE_PLACEHOLDER, 2);
+            gui::Pick(hPage, IDC_RESPONSE_FORMAT, c.format);
+            if (c.format) gui::SetText(hPage, IDC_RESPONSE_TITLE, "typed title");
+            gui::Pick(hPage, IDC_RESPONSE_PLACEHOLDER, 2);
             Import(hPage, IDC_RESPONSE_IMPORT_BODY, 1, path);
-            EXPECT_TRUE(gui::WaitUntil([&] { return console::Text(hPage, IDC_RESPONSE_BODY) == c.body; }))
-                << console::Text(hPage, IDC_RESPONSE_BODY);
+            EXPECT_TRUE(gui::WaitUntil([&] { return gui::Text(hPage, IDC_RESPONSE_BODY) == c.body; }))
+                << gui::Text(hPage, IDC_RESPONSE_BODY);
             if (c.format) {
-                EXPECT_EQ("typed title", console::Text(hPage, IDC_RESPONSE_TITLE));
+                EXPECT_EQ("typed title", gui::Text(hPage, IDC_RESPONSE_TITLE));
             }
-            EXPECT_EQ("User Name", console::Text(hPage, IDC_RESPONSE_PLACEHOLDER));
+            EXPECT_EQ("User Name", gui::Text(hPage, IDC_RESPONSE_PLACEHOLDER));
             ConfirmAndWait(hDialog);
         });
         EXPECT_EQ(c.body, Stored(kInfected).m_body[c.format]);
@@ -224,10 +223,10 @@ TEST_F(CustomResponsesPage, ATextFileToAllCategoriesSetsEveryPlainBody) {
     ShowConfiguration([&](HWND hDialog) {
         HWND hPage = ShowResponses(hDialog);
         ASSERT_NE(nullptr, hPage);
-        pages::Pick(hPage, IDC_RESPONSE_FORMAT, 0);
-        pages::Pick(hPage, IDC_RESPONSE_KIND, 4);
+        gui::Pick(hPage, IDC_RESPONSE_FORMAT, 0);
+        gui::Pick(hPage, IDC_RESPONSE_KIND, 4);
         Import(hPage, IDC_RESPONSE_IMPORT_BODY, 2, path);
-        EXPECT_TRUE(gui::WaitUntil([&] { return console::Text(hPage, IDC_RESPONSE_BODY) == content; }));
+        EXPECT_TRUE(gui::WaitUntil([&] { return gui::Text(hPage, IDC_RESPONSE_BODY) == content; }));
         ConfirmAndWait(hDialog);
     });
     ASSERT_EQ(m_defaults.m_map.size(), theApp.m_config.m_responses.m_map.size());
@@ -245,10 +244,10 @@ TEST_F(CustomResponsesPage, ImportTitleTakesTheTitleTagsText) {
     ShowConfiguration([&](HWND hDialog) {
         HWND hPage = ShowResponses(hDialog);
         ASSERT_NE(nullptr, hPage);
-        pages::SetText(hPage, IDC_RESPONSE_BODY, "typed body");
+        gui::SetText(hPage, IDC_RESPONSE_BODY, "typed body");
         Import(hPage, IDC_RESPONSE_IMPORT_TITLE, 0, path);
-        EXPECT_TRUE(gui::WaitUntil([&] { return console::Text(hPage, IDC_RESPONSE_TITLE) == "Imported ##VIRUS##"; }));
-        EXPECT_EQ("typed body", console::Text(hPage, IDC_RESPONSE_BODY));
+        EXPECT_TRUE(gui::WaitUntil([&] { return gui::Text(hPage, IDC_RESPONSE_TITLE) == "Imported ##VIRUS##"; }));
+        EXPECT_EQ("typed body", gui::Text(hPage, IDC_RESPONSE_BODY));
         ConfirmAndWait(hDialog);
     });
     EXPECT_EQ("Imported ##VIRUS##", Stored(kInfected).m_title[1]);
@@ -284,27 +283,27 @@ TEST_F(CustomResponsesPage, LargeFilesAskFirstAndADismissedMenuOrANoChangesNothi
         ShowConfiguration([&](HWND hDialog) {
             HWND hPage = ShowResponses(hDialog);
             ASSERT_NE(nullptr, hPage);
-            const std::string before = console::Text(hPage, IDC_RESPONSE_BODY);
+            const std::string before = gui::Text(hPage, IDC_RESPONSE_BODY);
             // A dismissed menu opens no file dialog.
-            console::Click(hPage, IDC_RESPONSE_IMPORT_BODY);
-            HWND hMenu = pages::WaitForMenu(hPage);
+            gui::Click(hPage, IDC_RESPONSE_IMPORT_BODY);
+            HWND hMenu = gui::WaitForMenu(hPage);
             ASSERT_NE(nullptr, hMenu);
-            pages::ChooseMenuItem(hMenu, 0);
-            EXPECT_EQ(nullptr, pages::WaitForOwned(hPage, "#32770", 300));
+            gui::ChooseMenuItem(hMenu, 0);
+            EXPECT_EQ(nullptr, gui::WaitForOwned(hPage, "#32770", 300));
 
             Import(hPage, IDC_RESPONSE_IMPORT_BODY, 1, path);
             if (!c.question) {
-                EXPECT_TRUE(gui::WaitUntil([&] { return console::Text(hPage, IDC_RESPONSE_BODY) == "x"; }));
+                EXPECT_TRUE(gui::WaitUntil([&] { return gui::Text(hPage, IDC_RESPONSE_BODY) == "x"; }));
                 return;
             }
             HWND hBox = gui::WaitForMessageBox("Confirm Import");
             ASSERT_NE(nullptr, hBox);
-            console::ExpectModalToDialog(hDialog, hBox, hPage, IDC_RESPONSE_IMPORT_BODY);
+            gui::ExpectModalToDialog(hDialog, hBox, hPage, IDC_RESPONSE_IMPORT_BODY);
             EXPECT_EQ(c.question, gui::MessageBoxText(hBox));
-            console::Click(hBox, c.answer);
+            gui::Click(hBox, c.answer);
             EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hBox); }));
             // The page still answers and shows what it showed.
-            EXPECT_EQ(before, console::Text(hPage, IDC_RESPONSE_BODY));
+            EXPECT_EQ(before, gui::Text(hPage, IDC_RESPONSE_BODY));
         });
     }
     ExpectStoredAreDefaults();
@@ -317,18 +316,18 @@ TEST_F(CustomResponsesPage, AFileThatCannotBeOpenedIsAnImportError) {
     ShowConfiguration([&](HWND hDialog) {
         HWND hPage = ShowResponses(hDialog);
         ASSERT_NE(nullptr, hPage);
-        const std::string before = console::Text(hPage, IDC_RESPONSE_BODY);
+        const std::string before = gui::Text(hPage, IDC_RESPONSE_BODY);
         Import(hPage, IDC_RESPONSE_IMPORT_BODY, 1, path);
         HWND hBox = gui::WaitForMessageBox("Import Error");
         ASSERT_NE(nullptr, hBox);
-        console::ExpectModalToDialog(hDialog, hBox, hPage, IDC_RESPONSE_IMPORT_BODY);
+        gui::ExpectModalToDialog(hDialog, hBox, hPage, IDC_RESPONSE_IMPORT_BODY);
         std::string text = gui::MessageBoxText(hBox).ToStdString();
         EXPECT_EQ(0u, text.rfind("Error: '", 0)) << text;
         EXPECT_GT(text.size(), std::string("Error: ''").size()) << text;
         EXPECT_EQ('\'', text.back()) << text;
-        console::Click(hBox, IDOK);
+        gui::Click(hBox, IDOK);
         EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hBox); }));
-        EXPECT_EQ(before, console::Text(hPage, IDC_RESPONSE_BODY));
+        EXPECT_EQ(before, gui::Text(hPage, IDC_RESPONSE_BODY));
     });
     ::CloseHandle(hHeld);
     ExpectStoredAreDefaults();
@@ -340,11 +339,11 @@ TEST_F(CustomResponsesPage, TheBlobAfterOkHoldsExactlyWhatBothPagesChangedAndNot
     auto edit = [&](HWND hDialog) {
         HWND hPage = ShowResponses(hDialog);
         ASSERT_NE(nullptr, hPage);
-        pages::SetText(hPage, IDC_RESPONSE_TITLE, "<title>New title</title>");
+        gui::SetText(hPage, IDC_RESPONSE_TITLE, "<title>New title</title>");
         HWND hUpdates = console::ShowPage(hDialog, "Updates", IDC_PROXY_USE);
         ASSERT_NE(nullptr, hUpdates);
-        ASSERT_TRUE(console::ClickUntilChecked(hUpdates, IDC_PROXY_USE, true));
-        pages::SetText(hUpdates, IDC_PROXY_ADDRESS, "blob.proxy");
+        ASSERT_TRUE(gui::ClickUntilChecked(hUpdates, IDC_PROXY_USE, true));
+        gui::SetText(hUpdates, IDC_PROXY_ADDRESS, "blob.proxy");
     };
     EXPECT_EQ(DSA_ERROR_CANCELLED, ShowConfiguration([&](HWND hDialog) {
                   edit(hDialog);

@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "ConfigDialogDriver.h"
+#include "ConfigDialog.h"
 #include "ConfigTestSupport.h"
 #include "GuiDriver.h"
-#include "PageDriving.h"
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/res/resource.h"
 #include "Plugins/PluginZNT/settings/UserList.h"
@@ -42,7 +41,7 @@ void Baseline(BYTE on) {
     c.m_bApplyToAllUsers = on;
     g_userList.RemoveAll();
     g_userList.Add("alice", "", 0, 1, 0, 0);
-    c.m_overrides = {pages::Override("rule.example", 1, 3, 1)};
+    c.m_overrides = {console::Override("rule.example", 1, 3, 1)};
 }
 
 std::vector<BYTE> Blob() { return FetchBlob(NewInterface().get()); }
@@ -60,9 +59,9 @@ Case CheckBox(const char* page, int id, const char* name, BYTE from, const std::
             [=](HWND hDialog) {
                 HWND hPage = console::ShowPage(hDialog, page, id);
                 ASSERT_NE(nullptr, hPage);
-                ASSERT_EQ(from != 0, console::IsChecked(hPage, id)) << "the box shows its setting";
-                ASSERT_TRUE(console::IsEnabled(hPage, id));
-                ASSERT_TRUE(console::ClickUntilChecked(hPage, id, !from));
+                ASSERT_EQ(from != 0, gui::IsChecked(hPage, id)) << "the box shows its setting";
+                ASSERT_TRUE(gui::IsEnabled(hPage, id));
+                ASSERT_TRUE(gui::ClickUntilChecked(hPage, id, !from));
             },
             [=] { set(from ? 0 : 1); }};
 }
@@ -74,8 +73,8 @@ Case Radio(const char* page, int id, const char* name, const std::function<void(
             [=](HWND hDialog) {
                 HWND hPage = console::ShowPage(hDialog, page, id);
                 ASSERT_NE(nullptr, hPage);
-                ASSERT_FALSE(console::IsChecked(hPage, id));
-                ASSERT_TRUE(console::ClickUntilChecked(hPage, id, true));
+                ASSERT_FALSE(gui::IsChecked(hPage, id));
+                ASSERT_TRUE(gui::ClickUntilChecked(hPage, id, true));
             },
             expected};
 }
@@ -86,11 +85,11 @@ Case TypeRadio(int id, const char* name, int fromType, int toType) {
             [=](HWND hDialog) {
                 HWND hPage = console::ShowPage(hDialog, "Scanning rules", IDC_RULES_LIST);
                 ASSERT_NE(nullptr, hPage);
-                pages::DoubleClickRow(CListCtrl(::GetDlgItem(hPage, IDC_RULES_LIST)), 0);
-                HWND hEdit = pages::WaitForEditDialog();
+                gui::DoubleClickRow(CListCtrl(::GetDlgItem(hPage, IDC_RULES_LIST)), 0);
+                HWND hEdit = console::WaitForEditDialog();
                 ASSERT_NE(nullptr, hEdit);
-                ASSERT_TRUE(console::ClickUntilChecked(hEdit, id, true));
-                ASSERT_TRUE(pages::EndEditDialog(hEdit, IDOK));
+                ASSERT_TRUE(gui::ClickUntilChecked(hEdit, id, true));
+                ASSERT_TRUE(console::EndEditDialog(hEdit, IDOK));
             },
             [=] { Config().m_overrides.front().m_nType = toType; }};
 }
@@ -153,7 +152,7 @@ TEST_F(OneControl, EachCheckBoxAndRadioChangesExactlyItsOwnSetting) {
         const std::vector<BYTE> before = Blob();
         EXPECT_EQ(DSA_OK, console::ShowConfiguration([&](HWND hDialog) {
                       c.act(hDialog);
-                      console::Click(hDialog, IDC_CONFIG_OK);
+                      gui::Click(hDialog, IDC_CONFIG_OK);
                   }));
         const std::vector<BYTE> after = Blob();
         Baseline(0);

@@ -5,10 +5,9 @@
 
 #include <vector>
 
-#include "ConfigDialogDriver.h"
+#include "ConfigDialog.h"
 #include "ConfigTestSupport.h"
 #include "GuiDriver.h"
-#include "PageDriving.h"
 #include "sdk/host/HostCodes.h"
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/PluginZNTInterface.h"
@@ -16,7 +15,7 @@
 #include "Plugins/PluginZNT/settings/UserList.h"
 
 namespace {
-using pages::Override;
+using console::Override;
 
 void StartingSettings() {
     theApp.m_config.m_overrides = {Override("a.example", 1, 2, 1), Override("text/css", 2, 3, 1)};
@@ -49,15 +48,15 @@ TEST_F(PagesBlob, OkHandsBackExactlyTheChangesAndCancelNothing) {
             ASSERT_NE(nullptr, hRules);
             CListCtrl rules(::GetDlgItem(hRules, IDC_RULES_LIST));
             rules.SetCheck(1, FALSE);
-            HWND hEdit = pages::OpenEditDialog(hRules, IDC_RULES_NEW);
+            HWND hEdit = console::OpenEditDialog(hRules, IDC_RULES_NEW);
             ASSERT_NE(nullptr, hEdit);
             ::SetDlgItemTextA(hEdit, IDC_OVERRIDE_TEXT, "b.example");
-            ASSERT_TRUE(pages::EndEditDialog(hEdit, IDOK));
+            ASSERT_TRUE(console::EndEditDialog(hEdit, IDOK));
             ASSERT_EQ(3, rules.GetItemCount());
             HWND hUsers = console::ShowPage(hDialog, "User setup", IDC_USERS_LIST);
             ASSERT_NE(nullptr, hUsers);
             CListCtrl(::GetDlgItem(hUsers, IDC_USERS_LIST)).SetCheck(1, TRUE);  // bob
-            console::Click(hDialog, end == IDOK ? IDC_CONFIG_OK : IDC_CONFIG_CANCEL);
+            gui::Click(hDialog, end == IDOK ? IDC_CONFIG_OK : IDC_CONFIG_CANCEL);
         });
         EXPECT_EQ(end == IDOK ? DSA_OK : DSA_ERROR_CANCELLED, result);
         const std::vector<BYTE> after = Blob();

@@ -5,25 +5,24 @@
 #include <string>
 #include <vector>
 
-#include "ConfigDialogDriver.h"
+#include "ConfigDialog.h"
 #include "ConfigTestSupport.h"
 #include "GuiDriver.h"
-#include "PageDriving.h"
 #include "sdk/host/HostCodes.h"
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/res/resource.h"
 
 namespace {
-using console::IsEnabled;
-using pages::EndEditDialog;
-using pages::Override;
-using pages::WaitForEditDialog;
+using gui::IsEnabled;
+using console::EndEditDialog;
+using console::Override;
+using console::WaitForEditDialog;
 
 using Row = std::vector<std::string>;  // type, comparison, text, check
 
 std::vector<Row> Rows(const CListCtrl& list) {
     std::vector<Row> rows;
-    std::vector<int> checks = pages::Checks(list);
+    std::vector<int> checks = gui::Checks(list);
     for (int i = 0; i < list.GetItemCount(); ++i)
         rows.push_back({list.GetItemText(i, 0).GetString(), list.GetItemText(i, 1).GetString(),
                         list.GetItemText(i, 2).GetString(), checks[i] ? "checked" : "unchecked"});
@@ -45,7 +44,7 @@ protected:
         BecomeConsole(true);
     }
     static DWORD Run(const std::function<void(HWND, HWND, const CListCtrl&)>& script) {
-        return pages::ShowListPage("Scanning rules", IDC_RULES_LIST, script);
+        return console::ShowListPage("Scanning rules", IDC_RULES_LIST, script);
     }
 };
 }  // namespace
@@ -61,7 +60,7 @@ TEST_F(ScanningRulesPage, ShowsTheStoredListAndOkStoresItBackWithTheChecksOfTheR
         list.GetWindowRect(&rc);
         const int textWidth = (rc.right - rc.left) - ::GetSystemMetrics(SM_CXVSCROLL) - 174;
         EXPECT_EQ((std::vector<std::string>{"Type 95", "Comparison 75", "Text " + std::to_string(textWidth)}),
-                  pages::Columns(list));
+                  gui::Columns(list));
         EXPECT_EQ((std::vector<Row>{
                       {"Site name", "Ends with", "example.com", "checked"},
                       {"Content-Type", "Equals", "text/html", "unchecked"},
@@ -76,7 +75,7 @@ TEST_F(ScanningRulesPage, ShowsTheStoredListAndOkStoresItBackWithTheChecksOfTheR
         EXPECT_TRUE(IsEnabled(hPage, IDC_RULES_NEW));
         list.SetCheck(0, FALSE);
         list.SetCheck(1, TRUE);
-        console::Click(hDialog, IDC_CONFIG_OK);
+        gui::Click(hDialog, IDC_CONFIG_OK);
     });
     EXPECT_EQ(DSA_OK, result);
     EXPECT_EQ((std::vector<Row>{{"1", "2", "example.com", "0"},
@@ -93,7 +92,7 @@ TEST_F(ScanningRulesPage, AnEmptyListStaysEmpty) {
         EXPECT_EQ(0, list.GetItemCount());
         EXPECT_FALSE(IsEnabled(hPage, IDC_RULES_EDIT));
         EXPECT_FALSE(IsEnabled(hPage, IDC_RULES_REMOVE));
-        console::Click(hDialog, IDC_CONFIG_OK);
+        gui::Click(hDialog, IDC_CONFIG_OK);
     });
     EXPECT_TRUE(theApp.m_config.m_overrides.empty());
 }
@@ -101,12 +100,12 @@ TEST_F(ScanningRulesPage, AnEmptyListStaysEmpty) {
 TEST_F(ScanningRulesPage, NewCancelledKeepsTheDefaultRowAndNewConfirmedTakesTheEdit) {
     theApp.m_config.m_overrides = {Override("first", 0, 3, 1)};
     Run([&](HWND hDialog, HWND hPage, const CListCtrl& list) {
-        HWND hEdit = pages::OpenEditDialog(hPage, IDC_RULES_NEW);
+        HWND hEdit = console::OpenEditDialog(hPage, IDC_RULES_NEW);
         ASSERT_NE(nullptr, hEdit);
         EXPECT_FALSE(::IsWindowEnabled(hDialog)) << "the configuration dialog is disabled while the edit runs";
         ASSERT_TRUE(EndEditDialog(hEdit, IDCANCEL));
 
-        hEdit = pages::OpenEditDialog(hPage, IDC_RULES_NEW);
+        hEdit = console::OpenEditDialog(hPage, IDC_RULES_NEW);
         ASSERT_NE(nullptr, hEdit);
         EXPECT_EQ(BST_CHECKED, ::SendDlgItemMessageA(hEdit, IDC_OVERRIDE_SITE_NAME, BM_GETCHECK, 0, 0));
         char text[64] = "";
@@ -134,7 +133,7 @@ TEST_F(ScanningRulesPage, NewCancelledKeepsTheDefaultRowAndNewConfirmedTakesTheE
         ::GetDlgItemTextA(hEdit, IDC_OVERRIDE_TEXT, text, sizeof text);
         EXPECT_STREQ("q", text);
 
-        console::Click(hEdit, IDC_OVERRIDE_FILE_NAME);
+        gui::Click(hEdit, IDC_OVERRIDE_FILE_NAME);
         ::SendMessageA(hCombo, CB_SETCURSEL, 3, 0);
         ASSERT_TRUE(EndEditDialog(hEdit, IDOK));
         EXPECT_TRUE(::IsWindowEnabled(hDialog));
@@ -143,7 +142,7 @@ TEST_F(ScanningRulesPage, NewCancelledKeepsTheDefaultRowAndNewConfirmedTakesTheE
                                     {"File name", "Contains", "q", "checked"}}),
                   Rows(list));
         EXPECT_FALSE(IsEnabled(hPage, IDC_RULES_EDIT)) << "a new row is not selected";
-        console::Click(hDialog, IDC_CONFIG_OK);
+        gui::Click(hDialog, IDC_CONFIG_OK);
     });
     EXPECT_EQ((std::vector<Row>{{"0", "3", "first", "1"}, {"1", "2", "Site Name", "1"}, {"0", "1", "q", "1"}}),
               Stored());
@@ -168,19 +167,19 @@ TEST_F(ScanningRulesPage, EditOpensOnTheStoredCodesAndRewritesTheRowKeepingItsCh
         SCOPED_TRACE(c.stored.m_strLocation);
         theApp.m_config.m_overrides = {c.stored};
         Run([&](HWND hDialog, HWND hPage, const CListCtrl& rows) {
-            pages::ClickRow(rows, 0);
+            gui::ClickRow(rows, 0);
             ASSERT_TRUE(gui::WaitUntil([&] { return IsEnabled(hPage, IDC_RULES_EDIT); }));
             EXPECT_TRUE(IsEnabled(hPage, IDC_RULES_REMOVE));
-            HWND hEdit = pages::OpenEditDialog(hPage, IDC_RULES_EDIT);
+            HWND hEdit = console::OpenEditDialog(hPage, IDC_RULES_EDIT);
             ASSERT_NE(nullptr, hEdit);
             for (int id : {IDC_OVERRIDE_CONTENT_TYPE, IDC_OVERRIDE_SITE_NAME, IDC_OVERRIDE_FILE_NAME})
                 EXPECT_EQ(id == c.radio ? BST_CHECKED : BST_UNCHECKED,
                           ::SendDlgItemMessageA(hEdit, id, BM_GETCHECK, 0, 0)) << id;
             EXPECT_EQ(c.selection, ::SendDlgItemMessageA(hEdit, IDC_OVERRIDE_COMPARISON, CB_GETCURSEL, 0, 0));
-            if (c.chooseRadio) console::Click(hEdit, c.chooseRadio);
+            if (c.chooseRadio) gui::Click(hEdit, c.chooseRadio);
             ASSERT_TRUE(EndEditDialog(hEdit, IDOK));
             EXPECT_EQ(std::vector<Row>{c.shown}, Rows(rows));
-            console::Click(hDialog, IDC_CONFIG_OK);
+            gui::Click(hDialog, IDC_CONFIG_OK);
         });
         EXPECT_EQ(std::vector<Row>{c.stored_after}, Stored());
     }
@@ -189,16 +188,16 @@ TEST_F(ScanningRulesPage, EditOpensOnTheStoredCodesAndRewritesTheRowKeepingItsCh
 TEST_F(ScanningRulesPage, DoubleClickOnARowEditsItAndCancelKeepsItAndOnBlankSpaceNothing) {
     theApp.m_config.m_overrides = {Override("a", 0, 0, 1), Override("b", 1, 1, 1)};
     Run([&](HWND hDialog, HWND, const CListCtrl& list) {
-        pages::DoubleClickRow(list, 1);
+        gui::DoubleClickRow(list, 1);
         HWND hEdit = WaitForEditDialog();
         ASSERT_NE(nullptr, hEdit);
-        console::ExpectModalToDialog(hDialog, hEdit, ::GetParent(list.m_hWnd), IDC_RULES_NEW);
+        gui::ExpectModalToDialog(hDialog, hEdit, ::GetParent(list.m_hWnd), IDC_RULES_NEW);
         char text[16] = "";
         ::GetDlgItemTextA(hEdit, IDC_OVERRIDE_TEXT, text, sizeof text);
         EXPECT_STREQ("b", text);
         ::SetDlgItemTextA(hEdit, IDC_OVERRIDE_TEXT, "changed");
         ASSERT_TRUE(EndEditDialog(hEdit, IDCANCEL));
-        EXPECT_EQ("b", pages::ColumnTexts(list, 2)[1]);
+        EXPECT_EQ("b", gui::ColumnTexts(list, 2)[1]);
 
         // Below the rows: the click takes the selection away, the focused row stays, and
         // the double click edits nothing.
@@ -211,33 +210,33 @@ TEST_F(ScanningRulesPage, DoubleClickOnARowEditsItAndCancelKeepsItAndOnBlankSpac
         list.PostMessage(WM_LBUTTONUP, 0, blank);
         ASSERT_TRUE(gui::WaitUntil([&] { return list.GetNextItem(-1, LVNI_SELECTED) < 0; }));
         EXPECT_EQ(1, list.GetNextItem(-1, LVNI_FOCUSED));
-        EXPECT_EQ(nullptr, pages::WaitForActiveWindow("Edit Override", 500));
-        console::Click(hDialog, IDC_CONFIG_CANCEL);
+        EXPECT_EQ(nullptr, gui::WaitForActiveWindow("Edit Override", 500));
+        gui::Click(hDialog, IDC_CONFIG_CANCEL);
     });
 }
 
 TEST_F(ScanningRulesPage, RemoveAsksWithTheTypeNameAndDeletesOnlyOnYes) {
     theApp.m_config.m_overrides = {Override("keep", 0, 0, 1), Override("example.com", 1, 2, 0), Override("z", 2, 3, 1)};
     Run([&](HWND hDialog, HWND hPage, const CListCtrl& list) {
-        pages::ClickRow(list, 1);
+        gui::ClickRow(list, 1);
         ASSERT_TRUE(gui::WaitUntil([&] { return IsEnabled(hPage, IDC_RULES_REMOVE); }));
         for (int answer : {IDNO, IDYES}) {
-            console::Click(hPage, IDC_RULES_REMOVE);
-            HWND hBox = pages::WaitForActiveWindow("Confirm Delete");
+            gui::Click(hPage, IDC_RULES_REMOVE);
+            HWND hBox = gui::WaitForActiveWindow("Confirm Delete");
             ASSERT_NE(nullptr, hBox);
-            console::ExpectModalToDialog(hDialog, hBox, hPage, IDC_RULES_REMOVE);
+            gui::ExpectModalToDialog(hDialog, hBox, hPage, IDC_RULES_REMOVE);
             EXPECT_STREQ("Are you sure you want to delete 'Site name'?", gui::MessageBoxText(hBox));
-            console::Click(hBox, answer);
+            gui::Click(hBox, answer);
             ASSERT_TRUE(gui::WaitUntil([] { return !::FindWindowA("#32770", "Confirm Delete"); }));
             if (answer == IDNO) {
-                EXPECT_EQ((std::vector<std::string>{"keep", "example.com", "z"}), pages::ColumnTexts(list, 2));
+                EXPECT_EQ((std::vector<std::string>{"keep", "example.com", "z"}), gui::ColumnTexts(list, 2));
             }
         }
         EXPECT_TRUE(gui::WaitUntil([&] { return list.GetItemCount() == 2; }));
-        EXPECT_EQ((std::vector<std::string>{"keep", "z"}), pages::ColumnTexts(list, 2));
+        EXPECT_EQ((std::vector<std::string>{"keep", "z"}), gui::ColumnTexts(list, 2));
         EXPECT_FALSE(IsEnabled(hPage, IDC_RULES_REMOVE));
         EXPECT_FALSE(IsEnabled(hPage, IDC_RULES_EDIT));
-        console::Click(hDialog, IDC_CONFIG_OK);
+        gui::Click(hDialog, IDC_CONFIG_OK);
     });
     EXPECT_EQ((std::vector<Row>{{"0", "0", "keep", "1"}, {"2", "3", "z", "1"}}), Stored());
 }
@@ -245,12 +244,12 @@ TEST_F(ScanningRulesPage, RemoveAsksWithTheTypeNameAndDeletesOnlyOnYes) {
 TEST_F(ScanningRulesPage, CancelLeavesTheStoredListAsItWas) {
     theApp.m_config.m_overrides = {Override("a", 0, 0, 1)};
     Run([&](HWND hDialog, HWND hPage, const CListCtrl& list) {
-        HWND hEdit = pages::OpenEditDialog(hPage, IDC_RULES_NEW);
+        HWND hEdit = console::OpenEditDialog(hPage, IDC_RULES_NEW);
         ASSERT_NE(nullptr, hEdit);
         ASSERT_TRUE(EndEditDialog(hEdit, IDOK));
         EXPECT_EQ(2, list.GetItemCount());
         list.SetCheck(0, FALSE);
-        console::Click(hDialog, IDC_CONFIG_CANCEL);
+        gui::Click(hDialog, IDC_CONFIG_CANCEL);
     });
     EXPECT_EQ((std::vector<Row>{{"0", "0", "a", "1"}}), Stored());
 }
@@ -259,7 +258,7 @@ namespace {
 const char kTooLong[] = "Please enter no more than 200 characters.";
 
 // The edit dialog's text, and where its selection starts and ends.
-std::string EditText(HWND hEdit) { return console::Text(hEdit, IDC_OVERRIDE_TEXT); }
+std::string EditText(HWND hEdit) { return gui::Text(hEdit, IDC_OVERRIDE_TEXT); }
 std::pair<DWORD, DWORD> EditSelection(HWND hEdit) {
     DWORD start = 0, end = 0;
     ::SendDlgItemMessageA(hEdit, IDC_OVERRIDE_TEXT, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
@@ -278,19 +277,19 @@ TEST_F(ScanningRulesPage, AStoredTextOverTheLimitIsRefusedOnceAndTheEditStaysOpe
     const std::string longText(250, 'a');
     theApp.m_config.m_overrides = {Override(longText, 0, 0, 1)};
     Run([&](HWND hDialog, HWND, const CListCtrl& list) {
-        pages::DoubleClickRow(list, 0);
+        gui::DoubleClickRow(list, 0);
         HWND hEdit = WaitForEditDialog();
         ASSERT_NE(nullptr, hEdit);
-        console::Click(hEdit, IDOK);
-        HWND hBox = pages::WaitForBoxWithText(hEdit, kTooLong);
+        gui::Click(hEdit, IDOK);
+        HWND hBox = gui::WaitForBoxWithText(hEdit, kTooLong);
         ASSERT_NE(nullptr, hBox);
         gui::CloseMessageBox(hBox);
         ASSERT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hBox); }));
-        EXPECT_EQ(nullptr, pages::WaitForBoxWithText(hEdit, kTooLong, 500));
+        EXPECT_EQ(nullptr, gui::WaitForBoxWithText(hEdit, kTooLong, 500));
         EXPECT_TRUE(::IsWindowVisible(hEdit));
         EXPECT_EQ(std::make_pair(DWORD(200), DWORD(250)), EditSelection(hEdit)) << "only the characters over the limit";
         ASSERT_TRUE(EndEditDialog(hEdit, IDCANCEL));
-        console::Click(hDialog, IDC_CONFIG_OK);
+        gui::Click(hDialog, IDC_CONFIG_OK);
     });
     EXPECT_EQ(longText, theApp.m_config.m_overrides.front().m_strLocation);
 }
@@ -301,21 +300,21 @@ TEST_F(ScanningRulesPage, AStoredTextOverTheLimitIsRefusedOnceAndTheEditStaysOpe
 TEST_F(ScanningRulesPage, OpeningARuleKeepsItsLetterCaseAndTypedLettersBecomeLowerCase) {
     theApp.m_config.m_overrides = {Override("Example.COM", 1, 2, 1), Override("Text/HTML", 2, 3, 1)};
     Run([&](HWND hDialog, HWND, const CListCtrl& list) {
-        pages::DoubleClickRow(list, 0);
+        gui::DoubleClickRow(list, 0);
         HWND hEdit = WaitForEditDialog();
         ASSERT_NE(nullptr, hEdit);
         EXPECT_EQ("Example.COM", EditText(hEdit));
         ASSERT_TRUE(EndEditDialog(hEdit, IDOK));
 
-        pages::DoubleClickRow(list, 1);
+        gui::DoubleClickRow(list, 1);
         hEdit = WaitForEditDialog();
         ASSERT_NE(nullptr, hEdit);
         ASSERT_TRUE(CaretToEnd(hEdit));
         EXPECT_TRUE(gui::PressKeys({VK_SHIFT}, 'X', [&] { return EditText(hEdit).size() > 9; }));
         EXPECT_EQ("Text/HTMLx", EditText(hEdit));
         ASSERT_TRUE(EndEditDialog(hEdit, IDOK));
-        EXPECT_EQ((std::vector<std::string>{"Example.COM", "Text/HTMLx"}), pages::ColumnTexts(list, 2));
-        console::Click(hDialog, IDC_CONFIG_OK);
+        EXPECT_EQ((std::vector<std::string>{"Example.COM", "Text/HTMLx"}), gui::ColumnTexts(list, 2));
+        gui::Click(hDialog, IDC_CONFIG_OK);
     });
     EXPECT_EQ((std::vector<Row>{{"1", "2", "Example.COM", "1"}, {"2", "3", "Text/HTMLx", "1"}}), Stored());
 }
@@ -326,20 +325,20 @@ TEST_F(ScanningRulesPage, AnOverLongRuleShortenedKeyByKeyIsToldNothingUntilOk) {
     while (text.size() < 250) text += "abcdefghij";
     theApp.m_config.m_overrides = {Override(text, 0, 0, 1)};
     Run([&](HWND hDialog, HWND, const CListCtrl& list) {
-        pages::DoubleClickRow(list, 0);
+        gui::DoubleClickRow(list, 0);
         HWND hEdit = WaitForEditDialog();
         ASSERT_NE(nullptr, hEdit);
         ASSERT_TRUE(CaretToEnd(hEdit));
         for (size_t length = 249; length >= 200; --length) {
             ASSERT_TRUE(gui::PressKeys({}, VK_BACK, [&] { return EditText(hEdit).size() <= length; })) << length;
-            ASSERT_EQ(nullptr, pages::WaitForBoxWithText(hEdit, kTooLong, 50)) << "at " << length << " characters";
+            ASSERT_EQ(nullptr, gui::WaitForBoxWithText(hEdit, kTooLong, 50)) << "at " << length << " characters";
             ASSERT_EQ(text.substr(0, length), EditText(hEdit));
             const DWORD caret = static_cast<DWORD>(length);
             ASSERT_EQ(std::make_pair(caret, caret), EditSelection(hEdit));
-            ASSERT_TRUE(console::IsEnabled(hEdit, IDOK));
+            ASSERT_TRUE(gui::IsEnabled(hEdit, IDOK));
         }
         ASSERT_TRUE(EndEditDialog(hEdit, IDOK));
-        console::Click(hDialog, IDC_CONFIG_OK);
+        gui::Click(hDialog, IDC_CONFIG_OK);
     });
     EXPECT_EQ((std::vector<Row>{{"0", "0", text.substr(0, 200), "1"}}), Stored());
 }

@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "ConfigDialogDriver.h"
+#include "ConfigDialog.h"
 #include "ConfigTestSupport.h"
 #include "GuiDriver.h"
-#include "PageDriving.h"
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/res/resource.h"
 #include "sdk/host/HostCodes.h"
@@ -34,12 +33,12 @@ protected:
     // Updates active and the focus on the edit concerned.
     static void ExpectRefusal(HWND hDialog, const char* text, int focusId) {
         HWND hPage = console::PageWith(hDialog, IDC_PROXY_USE);
-        console::Click(hDialog, IDC_CONFIG_OK);
-        HWND hBox = pages::WaitForOwned(hPage, "#32770");
+        gui::Click(hDialog, IDC_CONFIG_OK);
+        HWND hBox = gui::WaitForOwned(hPage, "#32770");
         ASSERT_NE(nullptr, hBox) << text;
         EXPECT_EQ(text, gui::MessageBoxText(hBox));
-        console::ExpectModalToDialog(hDialog, hBox, hDialog, IDC_CONFIG_OK);
-        console::Click(hBox, IDOK);
+        gui::ExpectModalToDialog(hDialog, hBox, hDialog, IDC_CONFIG_OK);
+        gui::Click(hBox, IDOK);
         ASSERT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hBox); }));
         EXPECT_TRUE(gui::WaitUntil([&] { return console::ActivePage(hDialog) == hPage; })) << text;
         EXPECT_TRUE(gui::WaitUntil([&] { return gui::FocusOf(hPage) == ::GetDlgItem(hPage, focusId); }))
@@ -47,7 +46,7 @@ protected:
         EXPECT_TRUE(::IsWindowVisible(hDialog));
     }
     static void ConfirmAndExpectClosed(HWND hDialog) {
-        console::Click(hDialog, IDC_CONFIG_OK);
+        gui::Click(hDialog, IDC_CONFIG_OK);
         EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hDialog); }));
     }
 };
@@ -61,32 +60,32 @@ TEST_F(UpdatesPage, TheFourRefusalsInTheirOrder) {
     DWORD result = ShowConfiguration([&](HWND hDialog) {
         hPage = ShowUpdates(hDialog);
         ASSERT_NE(nullptr, hPage);
-        console::Click(hPage, IDC_PROXY_USE);
-        ASSERT_TRUE(gui::WaitUntil([&] { return console::IsEnabled(hPage, IDC_PROXY_AUTO_DETECT); }));
-        console::Click(hPage, IDC_PROXY_AUTO_DETECT);
-        ASSERT_TRUE(gui::WaitUntil([&] { return console::IsEnabled(hPage, IDC_PROXY_ADDRESS); }));
+        gui::Click(hPage, IDC_PROXY_USE);
+        ASSERT_TRUE(gui::WaitUntil([&] { return gui::IsEnabled(hPage, IDC_PROXY_AUTO_DETECT); }));
+        gui::Click(hPage, IDC_PROXY_AUTO_DETECT);
+        ASSERT_TRUE(gui::WaitUntil([&] { return gui::IsEnabled(hPage, IDC_PROXY_ADDRESS); }));
 
-        pages::SetText(hPage, IDC_PROXY_ADDRESS, "");
-        pages::SetText(hPage, IDC_PROXY_PORT, "");
+        gui::SetText(hPage, IDC_PROXY_ADDRESS, "");
+        gui::SetText(hPage, IDC_PROXY_PORT, "");
         ExpectRefusal(hDialog, "Server address cannot be empty", IDC_PROXY_ADDRESS);
-        pages::SetText(hPage, IDC_PROXY_ADDRESS, "proxy.local");
+        gui::SetText(hPage, IDC_PROXY_ADDRESS, "proxy.local");
         ExpectRefusal(hDialog, "Port cannot be empty", IDC_PROXY_PORT);
         for (const char* port : {"0", "65536", "99999"}) {
-            pages::SetText(hPage, IDC_PROXY_PORT, port);
+            gui::SetText(hPage, IDC_PROXY_PORT, port);
             ExpectRefusal(hDialog, "Port must be between 1 and 65535", IDC_PROXY_PORT);
         }
-        pages::SetText(hPage, IDC_PROXY_PORT, "8080");
-        console::Click(hPage, IDC_PROXY_REQUIRES_AUTH);
-        ASSERT_TRUE(gui::WaitUntil([&] { return console::IsEnabled(hPage, IDC_PROXY_USER_NAME); }));
-        pages::SetText(hPage, IDC_PROXY_USER_NAME, "");
+        gui::SetText(hPage, IDC_PROXY_PORT, "8080");
+        gui::Click(hPage, IDC_PROXY_REQUIRES_AUTH);
+        ASSERT_TRUE(gui::WaitUntil([&] { return gui::IsEnabled(hPage, IDC_PROXY_USER_NAME); }));
+        gui::SetText(hPage, IDC_PROXY_USER_NAME, "");
         // From another page: the refusal brings Updates back.
         ASSERT_NE(nullptr, console::ShowPage(hDialog, "Info", IDC_INFO_STATUS));
         ExpectRefusal(hDialog, "Username cannot be empty", IDC_PROXY_USER_NAME);
         EXPECT_TRUE(::IsWindowVisible(hPage));
 
         EXPECT_EQ(0, Block().bUse) << "nothing is stored before the page accepts";
-        pages::SetText(hPage, IDC_PROXY_USER_NAME, "admin");
-        pages::SetText(hPage, IDC_PROXY_PASSWORD, "s3cret");
+        gui::SetText(hPage, IDC_PROXY_USER_NAME, "admin");
+        gui::SetText(hPage, IDC_PROXY_PASSWORD, "s3cret");
         ConfirmAndExpectClosed(hDialog);
     });
     EXPECT_EQ(DSA_OK, result);
@@ -117,15 +116,15 @@ TEST_F(UpdatesPage, ARefusalComesAfterTheEarlierPagesStoredAndBeforeLogging) {
     DWORD result = ShowConfiguration([&](HWND hDialog) {
         HWND hSettings = console::ShowPage(hDialog, "Settings", IDC_SETTINGS_ARCHIVES);
         ASSERT_NE(nullptr, hSettings);
-        ASSERT_TRUE(console::ClickUntilChecked(hSettings, IDC_SETTINGS_ARCHIVES, false));
+        ASSERT_TRUE(gui::ClickUntilChecked(hSettings, IDC_SETTINGS_ARCHIVES, false));
         HWND hLogging = console::ShowPage(hDialog, "Logging", IDC_LOG_DEBUG);
         ASSERT_NE(nullptr, hLogging);
-        ASSERT_TRUE(console::ClickUntilChecked(hLogging, IDC_LOG_DEBUG, true));
+        ASSERT_TRUE(gui::ClickUntilChecked(hLogging, IDC_LOG_DEBUG, true));
         ExpectRefusal(hDialog, "Server address cannot be empty", IDC_PROXY_ADDRESS);
         EXPECT_EQ(0, theApp.m_config.m_bScanArchives) << "Settings stored before Updates";
         EXPECT_EQ(0, theApp.m_bLogDebug) << "Logging not applied";
         EXPECT_EQ(ENGINE_NONE, theApp.m_config.m_nConsoleEngineState);
-        console::Click(hDialog, IDC_CONFIG_CANCEL);
+        gui::Click(hDialog, IDC_CONFIG_CANCEL);
     });
     EXPECT_EQ(DSA_ERROR_CANCELLED, result);
     EXPECT_EQ(0, theApp.m_bLogDebug);
@@ -156,9 +155,9 @@ TEST_F(UpdatesPage, AcceptedValuesAreStoredAsTheyStand) {
         DWORD result = ShowConfiguration([&](HWND hDialog) {
             HWND hPage = ShowUpdates(hDialog);
             ASSERT_NE(nullptr, hPage);
-            pages::SetText(hPage, IDC_PROXY_ADDRESS, c.address);
-            pages::SetText(hPage, IDC_PROXY_PORT, c.port);
-            pages::SetText(hPage, IDC_PROXY_USER_NAME, c.user);
+            gui::SetText(hPage, IDC_PROXY_ADDRESS, c.address);
+            gui::SetText(hPage, IDC_PROXY_PORT, c.port);
+            gui::SetText(hPage, IDC_PROXY_USER_NAME, c.user);
             ConfirmAndExpectClosed(hDialog);
         });
         EXPECT_EQ(DSA_OK, result);
@@ -193,10 +192,10 @@ TEST_F(UpdatesPage, EachBoxEnablesItsControls) {
         ASSERT_NE(nullptr, hPage);
         for (const Step& s : steps) {
             SCOPED_TRACE(s.click);
-            if (s.click) console::Click(hPage, s.click);
+            if (s.click) gui::Click(hPage, s.click);
             auto shown = [&] {
                 for (size_t i = 0; i < s.enabled.size(); ++i)
-                    if (console::IsEnabled(hPage, ids[i]) != s.enabled[i]) return false;
+                    if (gui::IsEnabled(hPage, ids[i]) != s.enabled[i]) return false;
                 return true;
             };
             EXPECT_TRUE(gui::WaitUntil(shown));
@@ -209,11 +208,11 @@ TEST_F(UpdatesPage, APortTextThatIsNoNumberRefusesAfterTheFrameworksMessage) {
     DWORD result = ShowConfiguration([&](HWND hDialog) {
         HWND hPage = ShowUpdates(hDialog);
         ASSERT_NE(nullptr, hPage);
-        pages::SetText(hPage, IDC_PROXY_ADDRESS, "typed.proxy");
-        pages::SetText(hPage, IDC_PROXY_PORT, "80x");  // pasted: the edit takes typed digits only
+        gui::SetText(hPage, IDC_PROXY_ADDRESS, "typed.proxy");
+        gui::SetText(hPage, IDC_PROXY_PORT, "80x");  // pasted: the edit takes typed digits only
         ExpectRefusal(hDialog, "Please enter a positive integer.", IDC_PROXY_PORT);
         EXPECT_EQ("localhost", theApp.m_config.m_proxy.m_strAddress);
-        pages::SetText(hPage, IDC_PROXY_PORT, "81");
+        gui::SetText(hPage, IDC_PROXY_PORT, "81");
         ConfirmAndExpectClosed(hDialog);
     });
     EXPECT_EQ(DSA_OK, result);
@@ -229,8 +228,8 @@ TEST_F(UpdatesPage, ThePasswordReachesTheRegistryOnlyProtectedAndIsNeverLogged) 
     ShowConfiguration([&](HWND hDialog) {
         HWND hPage = ShowUpdates(hDialog);
         ASSERT_NE(nullptr, hPage);
-        pages::SetText(hPage, IDC_PROXY_USER_NAME, "someone");
-        pages::SetText(hPage, IDC_PROXY_PASSWORD, password);
+        gui::SetText(hPage, IDC_PROXY_USER_NAME, "someone");
+        gui::SetText(hPage, IDC_PROXY_PASSWORD, password);
         ConfirmAndExpectClosed(hDialog);
     });
     EXPECT_EQ(password, theApp.m_config.m_proxy.m_strPassword);
@@ -257,13 +256,13 @@ TEST_F(UpdatesPage, AnEmptiedPortIsNotReportedByClicksAndKeptWhenAutoDetectionMa
     DWORD result = ShowConfiguration([&](HWND hDialog) {
         HWND hPage = ShowUpdates(hDialog);
         ASSERT_NE(nullptr, hPage);
-        pages::SetText(hPage, IDC_PROXY_PORT, "");
-        console::Click(hPage, IDC_PROXY_AUTO_DETECT);
-        EXPECT_TRUE(gui::WaitUntil([&] { return !console::IsEnabled(hPage, IDC_PROXY_PORT); }));
-        EXPECT_FALSE(console::IsEnabled(hPage, IDC_PROXY_ADDRESS));
-        EXPECT_EQ(nullptr, pages::WaitForOwned(hPage, "#32770", 300)) << "no message for a click";
+        gui::SetText(hPage, IDC_PROXY_PORT, "");
+        gui::Click(hPage, IDC_PROXY_AUTO_DETECT);
+        EXPECT_TRUE(gui::WaitUntil([&] { return !gui::IsEnabled(hPage, IDC_PROXY_PORT); }));
+        EXPECT_FALSE(gui::IsEnabled(hPage, IDC_PROXY_ADDRESS));
+        EXPECT_EQ(nullptr, gui::WaitForOwned(hPage, "#32770", 300)) << "no message for a click";
         EXPECT_NE(nullptr, console::ShowPage(hDialog, "Info", IDC_INFO_STATUS)) << "the page can be left";
-        EXPECT_EQ(nullptr, pages::WaitForOwned(hPage, "#32770", 300)) << "no message for leaving";
+        EXPECT_EQ(nullptr, gui::WaitForOwned(hPage, "#32770", 300)) << "no message for leaving";
         ConfirmAndExpectClosed(hDialog);
     });
     EXPECT_EQ(DSA_OK, result);

@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "ConfigDialogDriver.h"
+#include "ConfigDialog.h"
 #include "ConfigTestSupport.h"
 #include "GuiDriver.h"
-#include "PageDriving.h"
 #include "sdk/host/HostCodes.h"
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/PluginZNTInterface.h"
@@ -17,7 +16,7 @@
 #include "Plugins/PluginZNT/settings/UserList.h"
 
 namespace {
-using console::IsEnabled;
+using gui::IsEnabled;
 
 const char kReconnect[] =
     "You will need to disconnect and reconnect Mardock to see the list of users published to the plugin.";
@@ -48,7 +47,7 @@ protected:
         theApp.m_config.m_bApplyToAllUsers = 0;
     }
     static DWORD Run(const std::function<void(HWND, HWND, const CListCtrl&)>& script) {
-        return pages::ShowListPage("User setup", IDC_USERS_LIST, script);
+        return console::ShowListPage("User setup", IDC_USERS_LIST, script);
     }
 };
 }  // namespace
@@ -59,14 +58,14 @@ TEST_F(UserSetupPage, RowsInNameOrderWithIconsAndSelection) {
         list.GetWindowRect(&rc);
         const int descriptionWidth = (rc.right - rc.left) - ::GetSystemMetrics(SM_CXVSCROLL) - 6 - 130;
         EXPECT_EQ((std::vector<std::string>{"Scanning enabled for 130", "Description " + std::to_string(descriptionWidth)}),
-                  pages::Columns(list));
-        EXPECT_EQ((std::vector<std::string>{"Alice", "Bob", "admins", "alice", "staff"}), pages::ColumnTexts(list, 0));
+                  gui::Columns(list));
+        EXPECT_EQ((std::vector<std::string>{"Alice", "Bob", "admins", "alice", "staff"}), gui::ColumnTexts(list, 0));
         EXPECT_EQ((std::vector<std::string>{"the group", "", "", "Alice Example", "Everyone on the staff"}),
-                  pages::ColumnTexts(list, 1));
+                  gui::ColumnTexts(list, 1));
         std::vector<int> images;
-        for (int i = 0; i < list.GetItemCount(); ++i) images.push_back(pages::ItemImage(list, i));
+        for (int i = 0; i < list.GetItemCount(); ++i) images.push_back(gui::ItemImage(list, i));
         EXPECT_EQ((std::vector<int>{2, 1, 2, 1, 2}), images);
-        EXPECT_EQ((std::vector<int>{1, 0, 0, 1, 0}), pages::Checks(list));
+        EXPECT_EQ((std::vector<int>{1, 0, 0, 1, 0}), gui::Checks(list));
         EXPECT_EQ(g_iconCache.m_pImageList->Get(),
                   reinterpret_cast<HIMAGELIST>(list.SendMessage(LVM_GETIMAGELIST, LVSIL_SMALL)));
         ::PostMessageA(hDialog, WM_CLOSE, 0, 0);
@@ -83,19 +82,19 @@ TEST_F(UserSetupPage, ApplyToAllDisablesTheListAndAnEmptyListAsksToReconnect) {
         const std::vector<bool> none{false, false, false}, all{true, true, true};
         EXPECT_EQ(BST_CHECKED, ::SendDlgItemMessageA(hPage, IDC_USERS_APPLY_TO_ALL, BM_GETCHECK, 0, 0));
         EXPECT_EQ(none, enabled());
-        console::Click(hPage, IDC_USERS_APPLY_TO_ALL);
+        gui::Click(hPage, IDC_USERS_APPLY_TO_ALL);
         EXPECT_TRUE(gui::WaitUntil([&] { return enabled() == all; }));
-        EXPECT_EQ(nullptr, pages::WaitForBoxWithText(hPage, kReconnect, 300)) << "the list has rows";
-        console::Click(hPage, IDC_USERS_APPLY_TO_ALL);
+        EXPECT_EQ(nullptr, gui::WaitForBoxWithText(hPage, kReconnect, 300)) << "the list has rows";
+        gui::Click(hPage, IDC_USERS_APPLY_TO_ALL);
         EXPECT_TRUE(gui::WaitUntil([&] { return enabled() == none; }));
     });
 
     g_userList.RemoveAll();
     Run([&](HWND, HWND hPage, const CListCtrl&) {
-        console::Click(hPage, IDC_USERS_APPLY_TO_ALL);
-        HWND hBox = pages::WaitForBoxWithText(hPage, kReconnect);
+        gui::Click(hPage, IDC_USERS_APPLY_TO_ALL);
+        HWND hBox = gui::WaitForBoxWithText(hPage, kReconnect);
         ASSERT_NE(nullptr, hBox);
-        console::ExpectModalToDialog(::GetAncestor(hPage, GA_ROOT), hBox, hPage, IDC_USERS_SET);
+        gui::ExpectModalToDialog(::GetAncestor(hPage, GA_ROOT), hBox, hPage, IDC_USERS_SET);
         gui::CloseMessageBox(hBox);
     });
 }
@@ -120,24 +119,24 @@ TEST_F(UserSetupPage, SetAndClearMenusCheckTheirRowsAndADismissedMenuNone) {
     Run([&](HWND, HWND hPage, const CListCtrl& list) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.button << " down " << c.downs);
-            pages::SetChecks(list, c.before);
-            console::Click(hPage, c.button);
-            HWND hMenu = pages::WaitForMenu(hPage);
+            gui::SetChecks(list, c.before);
+            gui::Click(hPage, c.button);
+            HWND hMenu = gui::WaitForMenu(hPage);
             ASSERT_NE(nullptr, hMenu);
             if (c.button == IDC_USERS_SET)
                 EXPECT_EQ((std::vector<std::string>{"1977 Add all users", "1978 Add all groups", "1979 Add everyone"}),
-                          pages::MenuItemTexts(hMenu));
+                          gui::MenuItemTexts(hMenu));
             else
                 EXPECT_EQ((std::vector<std::string>{"1977 Clear all users", "1978 Clear all groups", "1979 Clear everyone"}),
-                          pages::MenuItemTexts(hMenu));
+                          gui::MenuItemTexts(hMenu));
             RECT rcButton{}, rcMenu{};
             ::GetWindowRect(::GetDlgItem(hPage, c.button), &rcButton);
             ::GetWindowRect(hMenu, &rcMenu);
             EXPECT_EQ(rcButton.left, rcMenu.left);
             EXPECT_EQ(rcButton.bottom, rcMenu.top);
-            pages::ChooseMenuItem(hMenu, c.downs);
+            gui::ChooseMenuItem(hMenu, c.downs);
             ASSERT_TRUE(gui::WaitUntil([&] { return !::IsWindowVisible(hMenu); }));
-            EXPECT_TRUE(gui::WaitUntil([&] { return pages::Checks(list) == c.after; })) << ::testing::PrintToString(pages::Checks(list));
+            EXPECT_TRUE(gui::WaitUntil([&] { return gui::Checks(list) == c.after; })) << ::testing::PrintToString(gui::Checks(list));
         }
     });
 }
@@ -149,9 +148,9 @@ TEST_F(UserSetupPage, OkWritesEveryRowsCheckAndTheSwitchCancelNothing) {
         DWORD result = Run([&](HWND hDialog, HWND hPage, const CListCtrl& rows) {
             rows.SetCheck(1, TRUE);   // Bob
             rows.SetCheck(3, FALSE);  // alice
-            console::Click(hPage, IDC_USERS_APPLY_TO_ALL);
+            gui::Click(hPage, IDC_USERS_APPLY_TO_ALL);
             ASSERT_TRUE(gui::WaitUntil([&] { return !IsEnabled(hPage, IDC_USERS_LIST); }));
-            console::Click(hDialog, end == IDOK ? IDC_CONFIG_OK : IDC_CONFIG_CANCEL);
+            gui::Click(hDialog, end == IDOK ? IDC_CONFIG_OK : IDC_CONFIG_CANCEL);
         });
         EXPECT_EQ(end == IDOK ? DSA_OK : DSA_ERROR_CANCELLED, result);
         // Alice keeps its check and is written as 1; the member carol is not a row.
@@ -172,12 +171,12 @@ TEST_F(UserSetupPage, AddAllGroupsAndOkScanTheGroupsMembers) {
     };
     EXPECT_FALSE(selected("carol"));  // a member of admins, which is not selected
     DWORD result = Run([&](HWND hDialog, HWND hPage, const CListCtrl& list) {
-        console::Click(hPage, IDC_USERS_SET);
-        HWND hMenu = pages::WaitForMenu(hPage);
+        gui::Click(hPage, IDC_USERS_SET);
+        HWND hMenu = gui::WaitForMenu(hPage);
         ASSERT_NE(nullptr, hMenu);
-        pages::ChooseMenuItem(hMenu, 2);  // Add all groups
-        ASSERT_TRUE(gui::WaitUntil([&] { return pages::Checks(list) == std::vector<int>{1, 0, 1, 1, 0, 1}; }));
-        console::Click(hDialog, IDC_CONFIG_OK);
+        gui::ChooseMenuItem(hMenu, 2);  // Add all groups
+        ASSERT_TRUE(gui::WaitUntil([&] { return gui::Checks(list) == std::vector<int>{1, 0, 1, 1, 0, 1}; }));
+        gui::Click(hDialog, IDC_CONFIG_OK);
     });
     EXPECT_EQ(DSA_OK, result);
     EXPECT_TRUE(selected("carol"));

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "ConfigDialogDriver.h"
+#include "ConfigDialog.h"
 #include "GuiDriver.h"
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/res/resource.h"
@@ -164,22 +164,9 @@ TEST(HtmlHelp, SystemControlWithoutHelpFileReturnsAtOnce) {
     ASSERT_NE(nullptr, plugin.Get());
     ASSERT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA((StageFolder() + "Znt.chm").c_str()));
 
-    struct Request {
-        HWND hResult = PROBE_HELP_WINDOW;
-        static DWORD WINAPI Run(void* p) {
-            static_cast<Request*>(p)->hResult = theApp.ShowHelp(6020);
-            return 0;
-        }
-    } request;
-    HANDLE hThread = ::CreateThread(nullptr, 0, Request::Run, &request, 0, nullptr);
-    ASSERT_NE(nullptr, hThread);
-    if (::WaitForSingleObject(hThread, 20000) == WAIT_TIMEOUT) {
-        ADD_FAILURE() << "the help request hangs";
-        std::fflush(stdout);
-        ::ExitProcess(3);  // the thread cannot be got back
-    }
-    ::CloseHandle(hThread);
-    EXPECT_EQ(nullptr, request.hResult);
+    HWND hResult = PROBE_HELP_WINDOW;
+    gui::RunWithinLimit([&] { hResult = theApp.ShowHelp(6020); });
+    EXPECT_EQ(nullptr, hResult);
     EXPECT_NE(nullptr, theApp.m_pfnHtmlHelp) << "the system's control has its function 14";
     EXPECT_EQ(StageFolder() + "Znt.chm", theApp.m_strHelpFile);
     ForgetHelp();
@@ -286,7 +273,7 @@ TEST_F(HelpProbe, DialogsHelpButtonAndF1OpenTheShownPagesContext) {
     theApp.m_bSessionLoggingCapable = 1;  // with the Logging page
     const DWORD dwResult = console::ShowConfiguration([](HWND hDialog) {
         ASSERT_NE(nullptr, console::ShowPage(hDialog, "Logging", IDC_LOGGING_ON));
-        console::Click(hDialog, IDC_CONFIG_HELP);
+        gui::Click(hDialog, IDC_CONFIG_HELP);
         EXPECT_TRUE(gui::WaitUntil([] { return Calls() == 1; }));
         EXPECT_EQ(6070u, LastCall().dwData);
 
@@ -307,20 +294,20 @@ TEST_F(HelpProbe, AdvancedResponseHelpButtonOpensTheSettingsContext) {
     console::ShowConfiguration([](HWND hDialog) {
         HWND hSettings = console::ShowPage(hDialog, "Settings", IDC_SETTINGS_ADVANCED);
         ASSERT_NE(nullptr, hSettings);
-        console::SelectEntry(hSettings, IDC_SETTINGS_ACTION, 2);  // "Custom"
-        ASSERT_TRUE(gui::WaitUntil([&] { return console::IsEnabled(hSettings, IDC_SETTINGS_ADVANCED); }));
-        console::Click(hSettings, IDC_SETTINGS_ADVANCED);
+        gui::SelectEntry(hSettings, IDC_SETTINGS_ACTION, 2);  // "Custom"
+        ASSERT_TRUE(gui::WaitUntil([&] { return gui::IsEnabled(hSettings, IDC_SETTINGS_ADVANCED); }));
+        gui::Click(hSettings, IDC_SETTINGS_ADVANCED);
         HWND hAdvanced = gui::WaitForWindow("#32770", "Advanced Response Configuration");
         ASSERT_NE(nullptr, hAdvanced);
         ASSERT_TRUE(gui::WaitUntil([&] { return ::IsWindowVisible(hAdvanced) != FALSE; }));
 
-        console::Click(hAdvanced, ID_HELP);
+        gui::Click(hAdvanced, ID_HELP);
         EXPECT_TRUE(gui::WaitUntil([] { return Calls() == 1; }));
         EXPECT_EQ(6030u, LastCall().dwData);
         EXPECT_EQ(15u, LastCall().uCommand);
         EXPECT_TRUE(::IsWindow(hAdvanced)) << "help leaves the dialog open";
 
-        console::Click(hAdvanced, IDC_ADVANCED_CANCEL);
+        gui::Click(hAdvanced, IDC_ADVANCED_CANCEL);
         EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hAdvanced); }));
     });
 }
@@ -344,7 +331,7 @@ TEST_F(HelpProbe, EveryPagesHelpButtonContext) {
         for (const auto& page : pages) {
             ASSERT_NE(nullptr, console::ShowPage(hDialog, page.pszCaption, page.nControlId)) << page.pszCaption;
             const LONG nBefore = Calls();
-            console::Click(hDialog, IDC_CONFIG_HELP);
+            gui::Click(hDialog, IDC_CONFIG_HELP);
             EXPECT_TRUE(gui::WaitUntil([&] { return Calls() == nBefore + 1; })) << page.pszCaption;
             EXPECT_EQ(page.dwContext, LastCall().dwData) << page.pszCaption;
         }
