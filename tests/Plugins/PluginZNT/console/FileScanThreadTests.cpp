@@ -157,8 +157,10 @@ TEST_F(FileScanThreadTest, TargetsGivenAsFileMissingPathOrFolderEndingInBackslas
     } cases[] = {
         {file, {{SCAN_EVENT_START, 2, file, 0}, {SCAN_EVENT_FILE, 2, file, 100}, {SCAN_EVENT_RESULT, 2, file, 100},
                 {SCAN_EVENT_FINISHED, 0, "", 100}}},
+        // A folder that cannot be listed is an error, never a clean empty folder.
         {missing, {{SCAN_EVENT_START, 1, missing, 0}, {SCAN_EVENT_FOLDER, 1, missing, 0},
-                   {SCAN_EVENT_FOLDER_DONE, 1, missing, 0}, {SCAN_EVENT_FINISHED, 0, "", 100}}},
+                   {SCAN_EVENT_ERROR, 1, missing, 0}, {SCAN_EVENT_FOLDER_DONE, 1, missing, 0},
+                   {SCAN_EVENT_FINISHED, 0, "", 100}}},
         // The entries' paths get no second backslash.
         {root, {{SCAN_EVENT_START, 1, root, 0}, {SCAN_EVENT_FOLDER, 1, root, 0}, {SCAN_EVENT_FILE, 2, file, 100},
                 {SCAN_EVENT_RESULT, 2, file, 100}, {SCAN_EVENT_FOLDER_DONE, 1, root, 0},
@@ -170,6 +172,8 @@ TEST_F(FileScanThreadTest, TargetsGivenAsFileMissingPathOrFolderEndingInBackslas
         CFileScanThread worker(c.target.c_str());
         ASSERT_TRUE(RunWorker(worker, collector));
         ExpectSteps(c.expected, collector.records);
+        for (const ScanRecord& r : collector.records)
+            if (r.nType == SCAN_EVENT_ERROR) EXPECT_EQ("Error: 80070003", r.strResultName);
     }
 }
 
