@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "Plugins/PluginZNT/PluginNames.h"
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/console/PluginConfigDlg.h"
 #include "Plugins/PluginZNT/console/QuickScanPage.h"
@@ -14,6 +15,7 @@
 #include "common/UniqueHandle.h"
 #include "framework/DataExchange.h"
 #include "framework/FileDialog.h"
+#include "framework/MessageBox.h"
 
 namespace {
 
@@ -394,8 +396,10 @@ void CScanProgressPage::OnSaveReport() {
     CFileDialog dialog(FALSE, "txt", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||", m_hWnd);
     if (dialog.DoModal() != IDOK) return;
-    // A file that cannot be written is left as it was, without a message.
-    WriteTextFileWhole(dialog.GetPathName(), FormatScanReport(ReportData()));
+    // A file that cannot be written is left as it was, and the user is told why.
+    DWORD error = NO_ERROR;
+    if (!WriteTextFileWhole(dialog.GetPathName(), FormatScanReport(ReportData()), &error))
+        AfxMessageBox(m_hWnd, SaveFailureText(dialog.GetPathName(), error), MB_OK | MB_ICONERROR, kDisplayName);
 }
 
 ScanReportData CScanProgressPage::ReportData() const {
