@@ -173,7 +173,9 @@ TEST_F(FileScanThreadTest, TargetsGivenAsFileMissingPathOrFolderEndingInBackslas
         ASSERT_TRUE(RunWorker(worker, collector));
         ExpectSteps(c.expected, collector.records);
         for (const ScanRecord& r : collector.records)
-            if (r.nType == SCAN_EVENT_ERROR) EXPECT_EQ("Error: 80070003", r.strResultName);
+            if (r.nType == SCAN_EVENT_ERROR) {
+                EXPECT_EQ("Error: 80070003", r.strResultName);
+            }
     }
 }
 
@@ -433,8 +435,9 @@ TEST_F(FileScanThreadTest, FilesWithAReparsePointAreScannedAndLinkedFoldersNotEn
     std::vector<std::string> results;
     for (const ScanRecord& r : collector.records) {
         if (r.nType == SCAN_EVENT_RESULT) results.push_back(r.strName);
-        if (r.strName == linked && r.nType == SCAN_EVENT_RESULT)
+        if (r.strName == linked && r.nType == SCAN_EVENT_RESULT) {
             EXPECT_TRUE(r.facts.dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+        }
     }
     std::sort(results.begin(), results.end());
     EXPECT_EQ((std::vector<std::string>{linked, plain}), results);

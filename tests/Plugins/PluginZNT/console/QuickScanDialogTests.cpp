@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ConsoleEngineFolder.h"
 #include "GuiDriver.h"
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/console/PluginConfigDlg.h"
@@ -140,11 +141,7 @@ protected:
         QuickScanTest::TearDown();
     }
     // The folder that the console received from the service.
-    void UseEngineFrom(const char* pszFolder) {
-        theApp.m_config.m_strEngineFolder = TestFolder(pszFolder);
-        theApp.m_config.m_strBasesFolder = TestFolder(pszFolder) + "Bases\\";
-        theApp.m_bBasesFolderKnown = 1;
-    }
+    void UseEngineFrom(const char* pszFolder) { UseConsoleEngineFrom(pszFolder); }
     CScratchFolder scratch;
 };
 
@@ -315,7 +312,9 @@ TEST_F(QuickScanDialogTest, InfectedFilesUnderEachAction) {
         // The recycle bin: Wine's trash under XDG_DATA_HOME.
         std::vector<std::string> binned = EntriesOf(bin + "\\files");
         EXPECT_EQ(deleted ? std::vector<std::string>{"infected.bin"} : std::vector<std::string>{}, binned);
-        if (deleted) EXPECT_EQ("head " + Marker(1) + " tail", ReadTextFile(bin + "\\files\\infected.bin"));
+        if (deleted) {
+            EXPECT_EQ("head " + Marker(1) + " tail", ReadTextFile(bin + "\\files\\infected.bin"));
+        }
         EmptyTrash(bin);
     }
 }
@@ -677,7 +676,10 @@ TEST_F(QuickScanDialogTest, EngineCallThatNeverReturnsDoesNotHoldTheDialog) {
         EXPECT_LT(elapsed, kEndScanWaitMs + 2000);
         EXPECT_EQ(nullptr, dialog.m_pageProgress.m_pWorker);
         EXPECT_EQ(ENGINE_READY, theApp.m_config.m_nConsoleEngineState);
-        if (how == kOk) EXPECT_STREQ(scratch.Path().c_str(), RegReadString(HKEY_CURRENT_USER, kQuickScanKey, "FileScanFolder", "?"));
+        if (how == kOk) {
+            EXPECT_STREQ(scratch.Path().c_str(), RegReadString(HKEY_CURRENT_USER, kQuickScanKey, "FileScanFolder", "?"))
+                << "OK applied the pages";
+        }
         EXPECT_EQ(WAIT_TIMEOUT, ::WaitForSingleObject(workers.back(), 0)) << "the worker is still in the engine";
     }
     // Released, each worker ends on its own; then the engine can go.

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "ConsoleEngineFolder.h"
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/console/PluginConfigDlg.h"
 #include "Plugins/PluginZNT/engine/EngineTable.h"
 #include "Plugins/PluginZNT/res/resource.h"
 #include "GuiDriver.h"
 #include "tests/platform/engine/TestFiles.h"
-#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -89,9 +89,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     theApp.m_config.m_bConsole = 1;
-    theApp.m_config.m_strEngineFolder = TestFolder("bin");
-    theApp.m_config.m_strBasesFolder = TestFolder("bin") + "Bases\\";
-    theApp.m_bBasesFolderKnown = 1;
+    UseConsoleEngineFrom("bin");
     CScratchFolder scratch;
     for (int i = 0; i < nFiles; ++i) scratch.Write("f" + std::to_string(i) + ".txt", "small file");
     if (!theApp.InitialiseZanthor()) {
