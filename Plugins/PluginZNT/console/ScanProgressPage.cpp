@@ -65,6 +65,21 @@ RowTexts RowTextsOf(int nKind) {
     }
 }
 
+LRESULT CALLBACK RecordWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_SCAN_PROGRESS) return ::DefWindowProcA(hWnd, message, wParam, lParam);
+    auto* pPage = reinterpret_cast<CScanProgressPage*>(::GetWindowLongPtrA(hWnd, GWLP_USERDATA));
+    return pPage ? pPage->OnScanProgress(reinterpret_cast<CScanJob*>(wParam)) : 1;
+}
+
+CUniqueWindow CreateRecordWindow(CScanProgressPage* pPage) {
+    CUniqueWindow window(::CreateWindowExA(0, "Message", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr));
+    if (window) {
+        ::SetWindowLongPtrA(window.Get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pPage));
+        ::SetWindowLongPtrA(window.Get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordWindowProc));
+    }
+    return window;
+}
+
 }  // namespace
 
 bool DeleteToRecycleBin(const wchar_t* pszPath) {
@@ -134,6 +149,7 @@ BOOL CScanProgressPage::OnInitDialog() {
     m_listResults.InsertColumn(1, "Status", LVCFMT_LEFT, 50);
     m_listResults.InsertColumn(2, "Additional", LVCFMT_LEFT, 50);
     m_listResults.InsertColumn(3, "Action taken", LVCFMT_LEFT, 50);
+    m_recordWindow = CreateRecordWindow(this);
     return TRUE;
 }
 
@@ -162,7 +178,8 @@ bool CScanProgressPage::StartScan(const char* pszPath, CQuickScanPage*) {
                              (m_bEmailPlain ? 0x40 : 0) | (m_bHeuristic ? m_nHeuristicLevel : 0);
     m_pWorker->m_nMode = (m_bSubFolders ? SCAN_MODE_RECURSE : 0) | (m_nAction == QUICK_SCAN_CLEAN ? SCAN_MODE_CURE : 0);
     // Not tested: a worker without a thread leaves the page running until the dialog ends.
-    m_pWorker->Start(WM_SCAN_PROGRESS, m_hWnd);
+    // Records that cannot reach the record window come to the page itself.
+    m_pWorker->Start(WM_SCAN_PROGRESS, m_recordWindow ? m_recordWindow.Get() : m_hWnd);
     return true;
 }
 
@@ -214,8 +231,9 @@ bool CScanProgressPage::StopAndDrain() {
 }
 
 void CScanProgressPage::HandleWaitingRecords() {
+    HWND hRecords = m_recordWindow ? m_recordWindow.Get() : m_hWnd;
     MSG msg;
-    while (m_hWnd && ::PeekMessageA(&msg, m_hWnd, WM_SCAN_PROGRESS, WM_SCAN_PROGRESS, PM_REMOVE)) {
+    while (hRecords && ::PeekMessageA(&msg, hRecords, WM_SCAN_PROGRESS, WM_SCAN_PROGRESS, PM_REMOVE)) {
         auto* pJob = reinterpret_cast<CScanJob*>(msg.wParam);
         if (!pJob) continue;
         HandleRecord(*pJob);
@@ -239,6 +257,7 @@ void CScanProgressPage::DestroyWorker() {
 
 LRESULT CScanProgressPage::OnDestroy(WPARAM, LPARAM) {
     DiscardScan();
+    m_recordWindow.Reset();
     return Default();
 }
 

@@ -5,11 +5,14 @@
 #include "Plugins/PluginZNT/console/FileScanThread.h"
 #include "Plugins/PluginZNT/console/PluginPage.h"
 #include "Plugins/PluginZNT/console/ScanReport.h"
+#include "common/UniqueHandle.h"
 #include "framework/Controls.h"
 #include "framework/DateTime.h"
 #include "framework/ListCtrl.h"
 
 class CQuickScanPage;
+
+using CUniqueWindow = CUniqueResource<HWND, &::DestroyWindow>;
 
 class CScanProgressPage : public CPluginPage {
 public:
@@ -116,6 +119,9 @@ private:
     // Buttons, end time, title and the Quick scan page's controls of a scan that is over.
     void ShowScanOver();
 
+    // A message-only window of the page that takes the worker's records: the framework's
+    // routing of each message to the page costs the system several look-ups a record.
+    CUniqueWindow m_recordWindow;
     int m_nPosition = 0;
     DWORD m_dwLastShown = 0;
     bool m_bShowPending = false;

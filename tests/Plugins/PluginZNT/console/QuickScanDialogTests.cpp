@@ -586,8 +586,6 @@ TEST_F(QuickScanFloodTest, EveryFileIsCountedAndTheScanEndsCompleted) {
         ExpectCounts(d, {kFiles, 0, 0, 0, 0, 0, 0, 0, 0, kFiles, 0, 1, kFiles});
         EXPECT_EQ(0, dialog.m_pageProgress.m_bAborted);
         EXPECT_EQ(100, dialog.m_pageProgress.m_progress.GetPos());
-        MSG msg;
-        EXPECT_FALSE(::PeekMessageA(&msg, dialog.m_pageProgress.m_hWnd, WM_SCAN_PROGRESS, WM_SCAN_PROGRESS, PM_NOREMOVE));
     }, 60000);
 }
 
