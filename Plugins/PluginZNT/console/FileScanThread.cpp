@@ -175,14 +175,20 @@ INT32 PercentBits(float fPercent) {
 }  // namespace
 
 void CRecordGate::Enter() {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    if (m_nUnhandled >= kMaxUnhandledRecords) m_drained.wait(lock, [&] { return m_bOpen || m_nUnhandled == 0; });
+    if (m_nUnhandled.load() >= kMaxUnhandledRecords && !m_bOpen.load()) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        // Set before the count is read again, so that the Leave that drains it sees it.
+        m_bWaiting = true;
+        m_drained.wait(lock, [&] { return m_bOpen.load() || m_nUnhandled.load() <= 0; });
+        m_bWaiting = false;
+    }
     ++m_nUnhandled;
 }
 
 void CRecordGate::Leave() {
+    if (--m_nUnhandled > 0 || !m_bWaiting.load()) return;
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (--m_nUnhandled <= 0) m_drained.notify_all();
+    m_drained.notify_all();
 }
 
 void CRecordGate::Open() {

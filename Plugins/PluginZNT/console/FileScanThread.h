@@ -49,10 +49,12 @@ public:
     void Open();
 
 private:
+    // The count alone on the way of every record; the lock only when the worker waits.
+    std::atomic<LONG> m_nUnhandled{0};
+    std::atomic<bool> m_bWaiting{false};
+    std::atomic<bool> m_bOpen{false};
     std::mutex m_mutex;
     std::condition_variable m_drained;
-    LONG m_nUnhandled = 0;
-    bool m_bOpen = false;
 };
 
 // What the walk saw of a file when it found it, for a check before the file is deleted.

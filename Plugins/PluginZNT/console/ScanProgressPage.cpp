@@ -212,6 +212,8 @@ bool CScanProgressPage::DiscardScan() {
                     static_cast<unsigned long>(kEndScanWaitMs));
     m_pWorker = nullptr;
     m_bWorkerLeftRunning = true;
+    // Should it ever return, its records must not count in a later scan of a page that stays.
+    if (m_recordWindow) m_recordWindow = CreateRecordWindow(this);
     return false;
 }
 
