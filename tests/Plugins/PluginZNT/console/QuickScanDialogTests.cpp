@@ -632,7 +632,9 @@ TEST_F(QuickScanFloodTest, ClosingDuringTheScanStillDeletesEveryFindingMade) {
     EXPECT_EQ(kFiles - scanned, left);
     EXPECT_EQ(scanned, dialog.m_pageProgress.m_nDeleted);
     EXPECT_EQ(scanned, dialog.m_pageProgress.m_nInfected);
-    EXPECT_EQ(scanned, dialog.m_pageProgress.m_nFiles);
+    // The file in hand may have been taken and cancelled before it reached the engine.
+    EXPECT_EQ(scanned, dialog.m_pageProgress.m_nFiles - dialog.m_pageProgress.m_nNotScanned);
+    EXPECT_LE(dialog.m_pageProgress.m_nNotScanned, 1);
     EmptyTrash(bin);
 }
 
