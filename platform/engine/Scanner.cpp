@@ -1,6 +1,7 @@
 #include "platform/engine/Scanner.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "framework/UniqueHandle.h"
 #include "platform/engine/ArchiveScanner.h"
@@ -31,6 +32,21 @@ CScanOutcome Cancelled() {
     return outcome;
 }
 
+// Test hook: the scan of a file named by ZNTE_TEST_BLOCK_FILE blocks, as a device's read
+// does, until the event named by ZNTE_TEST_BLOCK_EVENT is set; no cancel ends it.
+void BlockWhenAsked(const char* pszPath) {
+    char name[MAX_PATH];
+    DWORD n = ::GetEnvironmentVariableA("ZNTE_TEST_BLOCK_FILE", name, sizeof name);
+    if (n == 0 || n >= sizeof name) return;
+    const char* slash = std::strrchr(pszPath, '\\');
+    if (::lstrcmpiA(slash ? slash + 1 : pszPath, name) != 0) return;
+    char event[MAX_PATH];
+    n = ::GetEnvironmentVariableA("ZNTE_TEST_BLOCK_EVENT", event, sizeof event);
+    if (n == 0 || n >= sizeof event) return;
+    CUniqueHandle release(::OpenEventA(SYNCHRONIZE, FALSE, event));
+    if (release) ::WaitForSingleObject(release.Get(), INFINITE);
+}
+
 }  // namespace
 
 CScanOutcome ScanMemoryWith(const CBases& bases, const BYTE* pData, size_t cbData, DWORD dwFlags,
@@ -49,6 +65,7 @@ CScanOutcome ScanMemoryWith(const CBases& bases, const BYTE* pData, size_t cbDat
 }
 
 CScanOutcome ScanFileWith(const CBases& bases, const char* pszPath, DWORD dwFlags, const std::atomic<bool>& bCancel) {
+    BlockWhenAsked(pszPath);
     CUniqueFile file(CreateFileA(pszPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file) return Failure(kKindAccessDenied, GetLastError());

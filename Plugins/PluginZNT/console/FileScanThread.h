@@ -5,12 +5,16 @@
 #include <windows.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "Plugins/PluginZNT/engine/ScanJob.h"
 #include "framework/WinThread.h"
 
-// The message that carries a heap CScanJob in wParam; the receiver frees it when m_bOwned.
+// The message that carries a heap CScanJob in wParam; the receiver frees it when m_bOwned,
+// with ReleaseScanRecord.
 constexpr UINT WM_SCAN_PROGRESS = WM_USER + 1;
 
 // Record types, in CScanJob::m_progress.m_nFirst.
@@ -28,6 +32,48 @@ enum ScanModeFlags { SCAN_MODE_RECURSE = 1, SCAN_MODE_CURE = 4 };
 
 // The engine's answer for a path it cannot take whole (longer than MAX_PATH - 1).
 constexpr HRESULT kPathTooLong = HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+// A file whose name has no form in the ANSI code page that names it and nothing else.
+constexpr HRESULT kNoExactName = HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION);
+// The records a worker may have posted and not yet seen handled; past this it waits until
+// its receiver has handled them all, so the receiver's queue empties and input gets through.
+constexpr LONG kMaxUnhandledRecords = 64;
+
+// Counts the records a worker has posted and its receiver not yet released.
+class CRecordGate {
+public:
+    // Before a post: waits while the receiver is behind, unless the gate was opened.
+    void Enter();
+    // A record was handled or freed.
+    void Leave();
+    // From now on Enter never waits (the scan is being stopped).
+    void Open();
+
+private:
+    // The count alone on the way of every record; the lock only when the worker waits.
+    std::atomic<LONG> m_nUnhandled{0};
+    std::atomic<bool> m_bWaiting{false};
+    std::atomic<bool> m_bOpen{false};
+    std::mutex m_mutex;
+    std::condition_variable m_drained;
+};
+
+// What the walk saw of a file when it found it, for a check before the file is deleted.
+struct CFileFacts {
+    DWORD dwAttributes = INVALID_FILE_ATTRIBUTES;
+    ULONGLONG nSize = 0;
+    FILETIME ftLastWrite{};
+    // The path the shell can be given for exactly this file; empty when there is none.
+    std::wstring strShellPath;
+};
+
+// Every record the worker posts: the flow's record, with the facts of its file.
+struct CFileScanRecord : CScanJob {
+    CFileFacts m_facts;
+    std::shared_ptr<CRecordGate> m_pGate;
+};
+
+// Frees a record of the worker and tells its worker that it was handled.
+void ReleaseScanRecord(CScanJob* pJob);
 
 class CFileScanThread : public CWinThread {
 public:
@@ -44,11 +90,20 @@ public:
     // True also when the attributes cannot be read.
     bool IsDirectory() const;
 
-    void ScanFolder(const char* pszFolder);
-    void ScanOneFile(const char* pszPath, float fPercent);
+    // A path of the walk: as shown, in full as the system has it, and whether the shown form
+    // names exactly that item (no device name, no trailing dot or blank, exact in ANSI).
+    struct CWalkPath {
+        std::string strShown;
+        std::wstring strFull;
+        bool bExact = true;
+    };
+
+    void ScanFolder(const CWalkPath& folder);
+    void ScanOneFile(const CWalkPath& file, const CFileFacts& facts, float fPercent);
     // Allocate a record and hand it to the window; a record that cannot be posted is freed here.
     void PostProgress(const char* pszName, int nKind, int nType, float fPercent);
-    void PostResult(const char* pszName, int nKind, int nType, const CScanResult* pResult, float fPercent);
+    void PostResult(const char* pszName, int nKind, int nType, const CScanResult* pResult, float fPercent,
+                    const CFileFacts* pFacts = nullptr);
 
     // Shared with the console's thread without a lock: the engine writes the handle during
     // a scan and Abort reads it; Abort sets the stop flag and the walk reads it.
@@ -62,7 +117,14 @@ public:
     int m_nSecondArgument = 4;
     std::string m_strPath;
 
+protected:
+    // The attributes the walk goes by for a found entry; the find data's own.
+    virtual DWORD EntryAttributes(const WIN32_FIND_DATAW& found) const { return found.dwFileAttributes; }
+
 private:
     bool Stopping() const { return m_bStop.load() != 0; }
-    void PostError(const char* pszName, int nKind, HRESULT hr, CScanResult result, float fPercent);
+    void PostError(const char* pszName, int nKind, HRESULT hr, CScanResult result, float fPercent,
+                   const CFileFacts* pFacts = nullptr);
+
+    std::shared_ptr<CRecordGate> m_pGate = std::make_shared<CRecordGate>();
 };

@@ -95,14 +95,13 @@ bool CPluginConfigDlg::ApplyAll() {
 }
 
 void CPluginConfigDlg::OnOK() {
-    EndQuickScan();
-    theApp.UnloadEngine();  // its result changes nothing here
+    // The engine stays loaded under a quick-scan worker that would not end.
+    if (EndQuickScan()) theApp.UnloadEngine();  // its result changes nothing here
     if (ApplyAll()) CTreeSheetDialog::OnOK();
 }
 
 void CPluginConfigDlg::OnCancelButton() {
-    EndQuickScan();
-    theApp.UnloadEngine();
+    if (EndQuickScan()) theApp.UnloadEngine();
     EndDialog(IDCANCEL);
 }
 

@@ -59,8 +59,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // Ends a quick scan that still runs and waits for its worker, before the engine goes.
-    void EndQuickScan() { m_pageProgress.EndScan(); }
+    // Ends a quick scan that still runs, waiting a few seconds at most for its worker, before
+    // the engine goes; false when the worker still runs, and the engine must stay.
+    bool EndQuickScan() { return m_pageProgress.EndScan(); }
     // The Help button's context for the page; 0 for a page without help.
     DWORD HelpContextOf(const CTabPage* pPage) const;
     bool ApplyOrShow(CPluginPage& page);

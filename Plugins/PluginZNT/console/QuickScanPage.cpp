@@ -129,6 +129,9 @@ void CQuickScanPage::OnScanFolder() { StartScan(false); }
 void CQuickScanPage::OnScanFile() { StartScan(true); }
 
 void CQuickScanPage::StartScan(bool bFile) {
+    CPluginConfigDlg* pDialog = GetOwnerDialog();
+    // A click that reached a disabled Scan button changes nothing of the scan that runs.
+    if (pDialog->m_pageProgress.IsScanning()) return;
     if (!UpdateData(TRUE)) return;
     const CString& target = bFile ? m_strFile : m_strFolder;
     if (target.IsEmpty()) {
@@ -139,7 +142,6 @@ void CQuickScanPage::StartScan(bool bFile) {
     EnableScanControls(false);
     // Not tested: an engine that could not start answers every file with an error row.
     if (theApp.m_config.m_nConsoleEngineState != ENGINE_READY) theApp.InitialiseZanthor();
-    CPluginConfigDlg* pDialog = GetOwnerDialog();
     CScanProgressPage& progress = pDialog->m_pageProgress;
     progress.m_bArchives = m_bArchives != 0;
     progress.m_bPacked = m_bPacked != 0;

@@ -7,15 +7,20 @@
 #include <memory>
 #include <string>
 
+#include "Plugins/PluginZNT/PluginNames.h"
+#include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/console/PluginConfigDlg.h"
 #include "Plugins/PluginZNT/console/QuickScanPage.h"
 #include "Plugins/PluginZNT/res/resource.h"
 #include "framework/DataExchange.h"
 #include "framework/FileDialog.h"
+#include "framework/MessageBox.h"
+#include "framework/UniqueHandle.h"
 
 namespace {
 
 constexpr int kNavigatorImage = 16;
+constexpr UINT_PTR kDisplayTimer = 1;
 constexpr FILEOP_FLAGS kDeleteFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_ALLOWUNDO | FOF_NOERRORUI;  // 0x454
 const char kRunningTitle[] = "Progress...";
 const char kFinishedTitle[] = "Completed";
@@ -60,21 +65,53 @@ RowTexts RowTextsOf(int nKind) {
     }
 }
 
+LRESULT CALLBACK RecordWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_SCAN_PROGRESS) return ::DefWindowProcA(hWnd, message, wParam, lParam);
+    auto* pPage = reinterpret_cast<CScanProgressPage*>(::GetWindowLongPtrA(hWnd, GWLP_USERDATA));
+    return pPage ? pPage->OnScanProgress(reinterpret_cast<CScanJob*>(wParam)) : 1;
+}
+
+CUniqueWindow CreateRecordWindow(CScanProgressPage* pPage) {
+    CUniqueWindow window(::CreateWindowExA(0, "Message", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr));
+    if (window) {
+        ::SetWindowLongPtrA(window.Get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pPage));
+        ::SetWindowLongPtrA(window.Get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordWindowProc));
+    }
+    return window;
+}
+
 }  // namespace
 
-bool DeleteToRecycleBin(const char* pszPath) {
-    std::string from(pszPath);
-    from.append(2, '\0');  // the list's end: two NULs after the one path
-    SHFILEOPSTRUCTA operation{};
+bool DeleteToRecycleBin(const wchar_t* pszPath) {
+    std::wstring from(pszPath);
+    from.append(2, L'\0');  // the list's end: two NULs after the one path
+    SHFILEOPSTRUCTW operation{};
     operation.wFunc = FO_DELETE;
     operation.pFrom = from.c_str();
     operation.fFlags = kDeleteFlags;
-    return ::SHFileOperationA(&operation) == 0;
+    return ::SHFileOperationW(&operation) == 0;
+}
+
+bool DeleteScannedFile(const CFileFacts& facts) {
+    if (facts.strShellPath.empty() || facts.dwAttributes == INVALID_FILE_ATTRIBUTES) return false;
+    // Opened without following a link, so that what is checked is what the path names.
+    CUniqueFile file(::CreateFileW(facts.strShellPath.c_str(), FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION now;
+    if (!file || !::GetFileInformationByHandle(file.Get(), &now)) return false;
+    constexpr DWORD kKind = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    const ULONGLONG size = (ULONGLONG(now.nFileSizeHigh) << 32) | now.nFileSizeLow;
+    if ((now.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (now.dwFileAttributes & kKind) != (facts.dwAttributes & kKind) ||
+        size != facts.nSize || ::CompareFileTime(&now.ftLastWriteTime, &facts.ftLastWrite) != 0)
+        return false;
+    return DeleteToRecycleBin(facts.strShellPath.c_str());
 }
 
 BEGIN_MESSAGE_MAP(CScanProgressPage, CPluginPage)
     ON_MESSAGE(WM_SCAN_PROGRESS, OnScanProgressMessage)
     ON_MESSAGE(WM_DESTROY, OnDestroy)
+    ON_MESSAGE(WM_TIMER, OnTimer)
     ON_BN_CLICKED(IDC_PROGRESS_ABORT, OnAbortScan)
     ON_BN_CLICKED(IDC_PROGRESS_SAVE_REPORT, OnSaveReport)
 END_MESSAGE_MAP()
@@ -112,10 +149,13 @@ BOOL CScanProgressPage::OnInitDialog() {
     m_listResults.InsertColumn(1, "Status", LVCFMT_LEFT, 50);
     m_listResults.InsertColumn(2, "Additional", LVCFMT_LEFT, 50);
     m_listResults.InsertColumn(3, "Action taken", LVCFMT_LEFT, 50);
+    m_recordWindow = CreateRecordWindow(this);
     return TRUE;
 }
 
 bool CScanProgressPage::StartScan(const char* pszPath, CQuickScanPage*) {
+    // One scan at a time, whatever asked for another.
+    if (m_pWorker) return false;
     m_bAborted = 0;
     SetTitle(kRunningTitle);
     SetButtons(true);
@@ -127,6 +167,7 @@ bool CScanProgressPage::StartScan(const char* pszPath, CQuickScanPage*) {
     UpdateCounterTexts();
     m_strFolder.Empty();
     m_strFile.Empty();
+    m_nPosition = 0;
     m_progress.SetPos(0);
     UpdateData(FALSE);
     m_strScanPath = pszPath;
@@ -137,7 +178,8 @@ bool CScanProgressPage::StartScan(const char* pszPath, CQuickScanPage*) {
                              (m_bEmailPlain ? 0x40 : 0) | (m_bHeuristic ? m_nHeuristicLevel : 0);
     m_pWorker->m_nMode = (m_bSubFolders ? SCAN_MODE_RECURSE : 0) | (m_nAction == QUICK_SCAN_CLEAN ? SCAN_MODE_CURE : 0);
     // Not tested: a worker without a thread leaves the page running until the dialog ends.
-    m_pWorker->Start(WM_SCAN_PROGRESS, m_hWnd);
+    // Records that cannot reach the record window come to the page itself.
+    m_pWorker->Start(WM_SCAN_PROGRESS, m_recordWindow ? m_recordWindow.Get() : m_hWnd);
     return true;
 }
 
@@ -147,25 +189,58 @@ bool CScanProgressPage::StopScan() {
     return true;
 }
 
-void CScanProgressPage::EndScan() {
-    if (!DiscardScan() || !m_hWnd) return;
+bool CScanProgressPage::EndScan() {
+    if (!m_pWorker) return !m_bWorkerLeftRunning;
+    bool ended = DiscardScan();
+    if (!m_hWnd) return ended;
     // The dialog may stay open (its OK refused): the page then shows the scan as cut short,
     // and another can start.
     m_bAborted = 1;
+    ShowProgress();
     ShowScanOver();
+    return ended;
 }
 
 bool CScanProgressPage::DiscardScan() {
-    if (!m_pWorker) return false;
-    StopScan();
-    if (m_pWorker->m_hThread) ::WaitForSingleObject(m_pWorker->m_hThread, INFINITE);
-    MSG msg;
-    while (m_hWnd && ::PeekMessageA(&msg, m_hWnd, WM_SCAN_PROGRESS, WM_SCAN_PROGRESS, PM_REMOVE)) {
-        auto* pJob = reinterpret_cast<CScanJob*>(msg.wParam);
-        if (pJob && pJob->m_bOwned) delete pJob;
+    if (!m_pWorker) return !m_bWorkerLeftRunning;
+    if (StopAndDrain()) {
+        DestroyWorker();
+        return true;
     }
-    DestroyWorker();
+    // Its engine call never returned: the thread still uses the worker and the engine.
+    theApp.LogTrace("Quick scan: the worker did not end within %lu ms; it is left running and the engine stays loaded",
+                    static_cast<unsigned long>(kEndScanWaitMs));
+    m_pWorker = nullptr;
+    m_bWorkerLeftRunning = true;
+    // Should it ever return, its records must not count in a later scan of a page that stays.
+    if (m_recordWindow) m_recordWindow = CreateRecordWindow(this);
+    return false;
+}
+
+bool CScanProgressPage::StopAndDrain() {
+    StopScan();
+    HANDLE hThread = m_pWorker->m_hThread;
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        HandleWaitingRecords();
+        if (!hThread || ::WaitForSingleObject(hThread, 0) == WAIT_OBJECT_0) break;
+        DWORD elapsed = ::GetTickCount() - start;
+        if (elapsed >= kEndScanWaitMs) return false;
+        ::MsgWaitForMultipleObjects(1, &hThread, FALSE, kEndScanWaitMs - elapsed, QS_POSTMESSAGE);
+    }
+    HandleWaitingRecords();
     return true;
+}
+
+void CScanProgressPage::HandleWaitingRecords() {
+    HWND hRecords = m_recordWindow ? m_recordWindow.Get() : m_hWnd;
+    MSG msg;
+    while (hRecords && ::PeekMessageA(&msg, hRecords, WM_SCAN_PROGRESS, WM_SCAN_PROGRESS, PM_REMOVE)) {
+        auto* pJob = reinterpret_cast<CScanJob*>(msg.wParam);
+        if (!pJob) continue;
+        HandleRecord(*pJob);
+        if (pJob->m_bOwned) ReleaseScanRecord(pJob);
+    }
 }
 
 void CScanProgressPage::ShowScanOver() {
@@ -184,6 +259,7 @@ void CScanProgressPage::DestroyWorker() {
 
 LRESULT CScanProgressPage::OnDestroy(WPARAM, LPARAM) {
     DiscardScan();
+    m_recordWindow.Reset();
     return Default();
 }
 
@@ -193,12 +269,47 @@ LRESULT CScanProgressPage::OnScanProgressMessage(WPARAM wParam, LPARAM) {
 
 LRESULT CScanProgressPage::OnScanProgress(CScanJob* pJob) {
     if (!pJob) return 1;
-    std::unique_ptr<CScanJob> owned(pJob->m_bOwned ? pJob : nullptr);
-    const CString name = pJob->m_object.m_strText;
-    const int position = int(PercentOf(*pJob));
-    switch (pJob->m_progress.m_nFirst) {
+    HandleRecord(*pJob);
+    if (pJob->m_progress.m_nFirst == SCAN_EVENT_FINISHED) {
+        ShowProgress();
+        ShowScanOver();
+    } else {
+        ShowProgressSoon();
+    }
+    if (pJob->m_bOwned) ReleaseScanRecord(pJob);
+    return 1;
+}
+
+LRESULT CScanProgressPage::OnTimer(WPARAM wParam, LPARAM) {
+    if (wParam != kDisplayTimer) return Default();
+    ShowProgress();
+    return 0;
+}
+
+void CScanProgressPage::ShowProgressSoon() {
+    if (::GetTickCount() - m_dwLastShown >= kDisplayIntervalMs) {
+        ShowProgress();
+    } else if (!m_bShowPending) {
+        m_bShowPending = true;
+        ::SetTimer(m_hWnd, kDisplayTimer, kDisplayIntervalMs, nullptr);
+    }
+}
+
+void CScanProgressPage::ShowProgress() {
+    if (m_bShowPending) ::KillTimer(m_hWnd, kDisplayTimer);
+    m_bShowPending = false;
+    UpdateCounterTexts();
+    m_progress.SetPos(m_nPosition);
+    UpdateData(FALSE);
+    m_dwLastShown = ::GetTickCount();
+}
+
+void CScanProgressPage::HandleRecord(const CScanJob& job) {
+    const CString name = job.m_object.m_strText;
+    const int position = int(PercentOf(job));
+    switch (job.m_progress.m_nFirst) {
     case SCAN_EVENT_START:
-        if (pJob->m_object.m_nValue == SCAN_ITEM_FILE) {
+        if (job.m_object.m_nValue == SCAN_ITEM_FILE) {
             int slash = name.ReverseFind('\\');
             m_strFolder = slash < 0 ? CString() : name.Left(slash);
             m_strFile = name;
@@ -207,41 +318,37 @@ LRESULT CScanProgressPage::OnScanProgress(CScanJob* pJob) {
             m_strFile.Empty();
         }
         m_progress.SetRange(0, 100);
-        m_progress.SetPos(0);
+        m_nPosition = 0;
         break;
     case SCAN_EVENT_FOLDER:
-        m_progress.SetPos(position);
+        m_nPosition = position;
         ++m_nFolders;
         m_strFolder = name;
         break;
     case SCAN_EVENT_RESULT:
         m_strFile = name;
-        m_progress.SetPos(position);
-        HandleResult(pJob);
+        m_nPosition = position;
+        HandleResult(job);
         ++m_nFiles;
         break;
     case SCAN_EVENT_ERROR:
         m_strFile = name;
-        m_progress.SetPos(position);
+        m_nPosition = position;
         ++m_nErrors;
         ++m_nIgnored;
-        AddResultRow(pJob, false);
+        AddResultRow(&job, false);
         ++m_nFiles;
         break;
     case SCAN_EVENT_FINISHED:
-        m_progress.SetPos(position);
-        ShowScanOver();
+        m_nPosition = position;
         break;
     default:
         break;
     }
-    UpdateCounterTexts();
-    UpdateData(FALSE);
-    return 1;
 }
 
-void CScanProgressPage::HandleResult(const CScanJob* pJob) {
-    const int kind = pJob->m_result.m_nKind;
+void CScanProgressPage::HandleResult(const CScanJob& job) {
+    const int kind = job.m_result.m_nKind;
     switch (kind) {
     case SCAN_CLEAN:
         ++m_nClean;
@@ -249,15 +356,16 @@ void CScanProgressPage::HandleResult(const CScanJob* pJob) {
         return;
     case SCAN_INFECTED: {
         ++m_nInfected;
-        bool deleted = m_nAction == QUICK_SCAN_DELETE && DeleteToRecycleBin(pJob->m_object.m_strText.c_str());
+        bool deleted = m_nAction == QUICK_SCAN_DELETE &&
+                       DeleteScannedFile(static_cast<const CFileScanRecord&>(job).m_facts);
         ++(deleted ? m_nDeleted : m_nIgnored);
-        AddResultRow(pJob, deleted);
+        AddResultRow(&job, deleted);
         return;
     }
     case SCAN_CLEANED:
         ++m_nInfected;
         ++m_nCleaned;
-        AddResultRow(pJob, false);
+        AddResultRow(&job, false);
         return;
     case SCAN_NOT_SCANNED:
     case SCAN_CANCELLED:
@@ -268,7 +376,7 @@ void CScanProgressPage::HandleResult(const CScanJob* pJob) {
     default:
         ++*FindingCounter(kind);
         ++m_nIgnored;
-        AddResultRow(pJob, false);
+        AddResultRow(&job, false);
         return;
     }
 }
@@ -294,9 +402,14 @@ void CScanProgressPage::AddResultRow(const CScanJob* pJob, bool bDeleted) {
 }
 
 void CScanProgressPage::OnAbortScan() {
-    m_bAborted = 1;
-    // Until the finished record sets the end, a report names the moment of the abort.
-    m_timeEnded = Now();
+    if (!m_pWorker) return;
+    // A worker that has ended has scanned everything: its scan completed.
+    HANDLE hThread = m_pWorker->m_hThread;
+    if (hThread && ::WaitForSingleObject(hThread, 0) != WAIT_OBJECT_0) {
+        m_bAborted = 1;
+        // Until the finished record sets the end, a report names the moment of the abort.
+        m_timeEnded = Now();
+    }
     if (StopScan()) SetButtons(false);
 }
 
@@ -304,8 +417,10 @@ void CScanProgressPage::OnSaveReport() {
     CFileDialog dialog(FALSE, "txt", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||", m_hWnd);
     if (dialog.DoModal() != IDOK) return;
-    // A file that cannot be written is left as it was, without a message.
-    WriteTextFileWhole(dialog.GetPathName(), FormatScanReport(ReportData()));
+    // A file that cannot be written is left as it was, and the user is told why.
+    DWORD error = NO_ERROR;
+    if (!WriteTextFileWhole(dialog.GetPathName(), FormatScanReport(ReportData()), &error))
+        AfxMessageBox(m_hWnd, SaveFailureText(dialog.GetPathName(), error), MB_OK | MB_ICONERROR, kDisplayName);
 }
 
 ScanReportData CScanProgressPage::ReportData() const {

@@ -50,18 +50,31 @@ CString FormatScanReport(const ScanReportData& d) {
     return text;
 }
 
-bool WriteTextFileWhole(const char* pszPath, const CString& text) {
+bool WriteTextFileWhole(const char* pszPath, const CString& text, DWORD* pdwError) {
+    DWORD error = NO_ERROR;
     char temporary[MAX_PATH];
-    if (!::GetTempFileNameA(FolderOf(pszPath).c_str(), "znt", 0, temporary)) return false;
-    bool written = false;
-    try {
-        CStdioFile file(temporary, CFile::modeCreate | CFile::modeWrite);
-        file.WriteString(text);
-        file.Close();
-        written = true;
-    } catch (const CFileException&) {
+    if (!::GetTempFileNameA(FolderOf(pszPath).c_str(), "znt", 0, temporary)) {
+        error = ::GetLastError();
+    } else {
+        try {
+            CStdioFile file(temporary, CFile::modeCreate | CFile::modeWrite);
+            file.WriteString(text);
+            file.Close();
+            if (!::MoveFileExA(temporary, pszPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                error = ::GetLastError();
+        } catch (const CFileException& e) {
+            error = DWORD(e.m_lOsError);
+        }
+        if (error != NO_ERROR) ::DeleteFileA(temporary);
     }
-    if (written && ::MoveFileExA(temporary, pszPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-    ::DeleteFileA(temporary);
-    return false;
+    if (pdwError) *pdwError = error;
+    return error == NO_ERROR;
+}
+
+CString SaveFailureText(const char* pszPath, DWORD dwError) {
+    CString text;
+    text.Format("The report could not be saved to %s.\n\n", pszPath);
+    // The exception only words the system's error code.
+    text += CFileException(CFileException::OsErrorToException(LONG(dwError)), LONG(dwError), pszPath).GetErrorMessage();
+    return text;
 }

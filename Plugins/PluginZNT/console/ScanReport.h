@@ -37,5 +37,7 @@ struct ScanReportData {
 CString FormatScanReport(const ScanReportData& data);
 // Writes the text with "\r\n" line ends into a new file of the target's folder and renames
 // it over the target, so the target holds the old file or the whole new one. False, and
-// no file left behind, when any step fails.
-bool WriteTextFileWhole(const char* pszPath, const CString& text);
+// no file left behind, when any step fails; then the system's error code goes to pdwError.
+bool WriteTextFileWhole(const char* pszPath, const CString& text, DWORD* pdwError = nullptr);
+// "The report could not be saved to <path>." and the system's reason, for the user.
+CString SaveFailureText(const char* pszPath, DWORD dwError);

@@ -157,8 +157,10 @@ TEST_F(FileScanThreadTest, TargetsGivenAsFileMissingPathOrFolderEndingInBackslas
     } cases[] = {
         {file, {{SCAN_EVENT_START, 2, file, 0}, {SCAN_EVENT_FILE, 2, file, 100}, {SCAN_EVENT_RESULT, 2, file, 100},
                 {SCAN_EVENT_FINISHED, 0, "", 100}}},
+        // A folder that cannot be listed is an error, never a clean empty folder.
         {missing, {{SCAN_EVENT_START, 1, missing, 0}, {SCAN_EVENT_FOLDER, 1, missing, 0},
-                   {SCAN_EVENT_FOLDER_DONE, 1, missing, 0}, {SCAN_EVENT_FINISHED, 0, "", 100}}},
+                   {SCAN_EVENT_ERROR, 1, missing, 0}, {SCAN_EVENT_FOLDER_DONE, 1, missing, 0},
+                   {SCAN_EVENT_FINISHED, 0, "", 100}}},
         // The entries' paths get no second backslash.
         {root, {{SCAN_EVENT_START, 1, root, 0}, {SCAN_EVENT_FOLDER, 1, root, 0}, {SCAN_EVENT_FILE, 2, file, 100},
                 {SCAN_EVENT_RESULT, 2, file, 100}, {SCAN_EVENT_FOLDER_DONE, 1, root, 0},
@@ -170,6 +172,10 @@ TEST_F(FileScanThreadTest, TargetsGivenAsFileMissingPathOrFolderEndingInBackslas
         CFileScanThread worker(c.target.c_str());
         ASSERT_TRUE(RunWorker(worker, collector));
         ExpectSteps(c.expected, collector.records);
+        for (const ScanRecord& r : collector.records)
+            if (r.nType == SCAN_EVENT_ERROR) {
+                EXPECT_EQ("Error: 80070003", r.strResultName);
+            }
     }
 }
 
@@ -362,6 +368,79 @@ TEST_F(FileScanThreadTest, FileThatVanishesDuringTheWalkGivesAnErrorRecord) {
     EXPECT_EQ(SCAN_EVENT_ERROR, ends[1].nType);
     EXPECT_EQ(second, ends[1].strName);
     EXPECT_EQ("Error: 80070002", ends[1].strResultName);
+}
+
+// Names that the system reads otherwise than the finder lists them, each holding the test
+// file: a device, a trailing dot or blank, a best-fit look-alike, a character the code page
+// lacks. Each is found infected or is an error; the clean look-alikes beside them are
+// scanned once each and are the only clean files.
+TEST_F(FileScanThreadEngineTest, EveryNameTheFinderGivesIsScannedAsThatFileOrIsAnError) {
+    const wchar_t* infectedNames[] = {L"NUL", L"nul.com", L"Nul.tar.gz", L"nul ", L"aux", L"AUX.txt", L"com1.txt",
+                                      L"evil.com.", L"evil2.com ", L"bestfit\u0101.com", L"\u4e2d\u6587.com",
+                                      L"zero\u200bwidth.com", L"right\u202eleft.com", L"only\u0101.com"};
+    const wchar_t* cleanNames[] = {L"evil.com", L"evil2.com", L"bestfita.com"};
+    const std::wstring folder = L"\\\\?\\" + std::wstring(scratch.Path().begin(), scratch.Path().end()) + L"\\";
+    auto write = [&](const wchar_t* name, const std::string& data) {
+        HANDLE h = ::CreateFileW((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, h) << ::GetLastError();
+        DWORD written = 0;
+        ::WriteFile(h, data.data(), DWORD(data.size()), &written, nullptr);
+        ::CloseHandle(h);
+    };
+    for (const wchar_t* name : infectedNames) write(name, "x " + Marker(1) + " y");
+    for (const wchar_t* name : cleanNames) write(name, "nothing here");
+
+    CFileScanThread worker(scratch.Path().c_str());
+    bool finished = RunWorker(worker, collector);
+    for (const wchar_t* name : infectedNames) ::DeleteFileW((folder + name).c_str());
+    for (const wchar_t* name : cleanNames) ::DeleteFileW((folder + name).c_str());
+    ASSERT_TRUE(finished);
+    std::vector<std::string> clean;
+    int infected = 0, errors = 0;
+    for (const ScanRecord& r : collector.records) {
+        if (r.nType == SCAN_EVENT_ERROR) ++errors;
+        if (r.nType != SCAN_EVENT_RESULT) continue;
+        if (r.nResultKind == SCAN_CLEAN) clean.push_back(r.strName);
+        if (r.nResultKind == SCAN_INFECTED) ++infected;
+        SCOPED_TRACE(r.strName);
+        EXPECT_TRUE(r.nResultKind == SCAN_CLEAN || r.nResultKind == SCAN_INFECTED) << r.nResultKind;
+    }
+    std::sort(clean.begin(), clean.end());
+    EXPECT_EQ((std::vector<std::string>{scratch.File("bestfita.com"), scratch.File("evil.com"), scratch.File("evil2.com")}),
+              clean);
+    EXPECT_EQ(int(std::size(infectedNames)), infected + errors);
+    // Only a name that has no exact ANSI form at all may end as an error.
+    EXPECT_GE(infected, 10);
+}
+
+// A file that carries a reparse point (a link, a cloud placeholder, a deduplicated file) is
+// scanned like any other; a folder that carries one is not entered.
+TEST_F(FileScanThreadTest, FilesWithAReparsePointAreScannedAndLinkedFoldersNotEntered) {
+    class CReparseWorker : public CFileScanThread {
+    public:
+        using CFileScanThread::CFileScanThread;
+
+    protected:
+        DWORD EntryAttributes(const WIN32_FIND_DATAW& found) const override {
+            bool linked = std::wcscmp(found.cFileName, L"linked.txt") == 0 || std::wcscmp(found.cFileName, L"linkdir") == 0;
+            return found.dwFileAttributes | (linked ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
+        }
+    };
+    std::string linked = scratch.Write("linked.txt", "data");
+    scratch.MakeFolder("linkdir");
+    scratch.Write("linkdir\\inside.txt", "data");
+    std::string plain = scratch.Write("plain.txt", "data");
+    CReparseWorker worker(scratch.Path().c_str());
+    ASSERT_TRUE(RunWorker(worker, collector));
+    std::vector<std::string> results;
+    for (const ScanRecord& r : collector.records) {
+        if (r.nType == SCAN_EVENT_RESULT) results.push_back(r.strName);
+        if (r.strName == linked && r.nType == SCAN_EVENT_RESULT) {
+            EXPECT_TRUE(r.facts.dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+        }
+    }
+    std::sort(results.begin(), results.end());
+    EXPECT_EQ((std::vector<std::string>{linked, plain}), results);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ConsoleEngineFolder.h"
 #include "GuiDriver.h"
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/console/PluginConfigDlg.h"
@@ -19,6 +20,7 @@
 #include "Plugins/PluginZNT/res/resource.h"
 #include "QuickScanTestSupport.h"
 #include "common/Registry.h"
+#include "framework/UniqueHandle.h"
 #include "tests/platform/engine/TestFiles.h"
 
 namespace {
@@ -139,11 +141,7 @@ protected:
         QuickScanTest::TearDown();
     }
     // The folder that the console received from the service.
-    void UseEngineFrom(const char* pszFolder) {
-        theApp.m_config.m_strEngineFolder = TestFolder(pszFolder);
-        theApp.m_config.m_strBasesFolder = TestFolder(pszFolder) + "Bases\\";
-        theApp.m_bBasesFolderKnown = 1;
-    }
+    void UseEngineFrom(const char* pszFolder) { UseConsoleEngineFrom(pszFolder); }
     CScratchFolder scratch;
 };
 
@@ -314,7 +312,9 @@ TEST_F(QuickScanDialogTest, InfectedFilesUnderEachAction) {
         // The recycle bin: Wine's trash under XDG_DATA_HOME.
         std::vector<std::string> binned = EntriesOf(bin + "\\files");
         EXPECT_EQ(deleted ? std::vector<std::string>{"infected.bin"} : std::vector<std::string>{}, binned);
-        if (deleted) EXPECT_EQ("head " + Marker(1) + " tail", ReadTextFile(bin + "\\files\\infected.bin"));
+        if (deleted) {
+            EXPECT_EQ("head " + Marker(1) + " tail", ReadTextFile(bin + "\\files\\infected.bin"));
+        }
         EmptyTrash(bin);
     }
 }
@@ -499,6 +499,225 @@ TEST_F(QuickScanAbortTest, OkRefusedByUpdatesLeavesTheScanOverAndTheQuickScanUsa
         ::PostMessageA(hDialog, WM_CLOSE, 0, 0);
     });
     EXPECT_EQ(IDCANCEL, result);
+}
+
+// A posted click on the Scan button while a scan runs (the button is disabled, but a message
+// can still come) changes nothing: the same worker goes on with the same action.
+TEST_F(QuickScanAbortTest, ScanThatRunsRefusesToStartAnother) {
+    CPluginConfigDlg dialog;
+    Driver d(dialog);
+    gui::RunModal(dialog, [&](HWND) {
+        ASSERT_TRUE(StartSlowScan(d));
+        CFileScanThread* first = dialog.m_pageProgress.m_pWorker;
+        d.Select(IDC_QUICK_ACTION, 1);
+        for (int button : {IDC_QUICK_SCAN_FOLDER, IDC_QUICK_SCAN_FILE})
+            ::PostMessageA(dialog.m_pageQuickScan.m_hWnd, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(d.Quick(button)));
+        EXPECT_FALSE(gui::WaitUntil([&] { return dialog.m_pageProgress.m_pWorker != first; }, 500));
+        EXPECT_EQ(QUICK_SCAN_CLEAN, dialog.m_pageProgress.m_nAction);
+        d.Click(d.Progress(IDC_PROGRESS_ABORT));
+        ASSERT_TRUE(gui::WaitUntil([&] { return d.Finished(); }));
+        ExpectCounts(d, {0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 1, 1});
+        EXPECT_EQ(1, probe.Last("zntef05").nCount);
+    });
+}
+
+// A report that cannot be written says so, with the path and the system's reason, and the
+// page stays as it was.
+TEST_F(QuickScanDialogTest, ReportThatCannotBeSavedIsShownAsNotSaved) {
+    std::string file = scratch.Write("clean.txt", "nothing to find");
+    std::string report = scratch.Write("report.txt", "old report");
+    // Held without sharing its deletion: the new report cannot be renamed over it.
+    HANDLE hHeld = ::CreateFileA(report.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hHeld);
+    CPluginConfigDlg dialog;
+    Driver d(dialog);
+    gui::RunModal(dialog, [&](HWND hDialog) {
+        ASSERT_TRUE(d.Scan(file, true, 2));
+        d.Click(d.Progress(IDC_PROGRESS_SAVE_REPORT));
+        HWND hSave = gui::WaitForWindow("#32770", "Save As");
+        ASSERT_NE(nullptr, hSave);
+        gui::ChooseFile(hSave, report.c_str());
+        // The save dialog asks before it replaces the file.
+        HWND hAsk = nullptr;
+        ASSERT_TRUE(gui::WaitUntil([&] {
+            hAsk = gui::ActiveWindowOf(hDialog);
+            return hAsk && hAsk != hSave && hAsk != hDialog && ::GetDlgItem(hAsk, IDYES);
+        }));
+        d.Click(::GetDlgItem(hAsk, IDYES));
+        HWND hBox = d.WaitForMessageBox();
+        ASSERT_NE(nullptr, hBox);
+        std::string text = gui::MessageBoxText(hBox).ToStdString();
+        EXPECT_NE(std::string::npos, text.find("The report could not be saved to " + report + ".")) << text;
+        EXPECT_GT(text.size(), ("The report could not be saved to " + report + ".").size() + 2) << "the reason";
+        gui::CloseMessageBox(hBox);
+        EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hBox); }));
+        EXPECT_EQ("Completed", Text(dialog.m_pageProgress.m_hWnd));
+        EXPECT_TRUE(::IsWindowEnabled(d.Progress(IDC_PROGRESS_SAVE_REPORT)));
+        ExpectCounts(d, {1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1});
+    });
+    ::CloseHandle(hHeld);
+    EXPECT_EQ("old report", ReadTextFile(report));
+}
+
+// A folder of a few thousand small files: the page keeps up with the worker and the user.
+class QuickScanFloodTest : public QuickScanDialogTest {
+protected:
+    static constexpr int kFiles = 4000;
+    void SetUp() override {
+        QuickScanDialogTest::SetUp();
+        for (int i = 0; i < kFiles; ++i) scratch.Write("f" + std::to_string(i) + ".txt", "small");
+    }
+    // Starts the folder scan and returns once the page has handled some of its files.
+    bool StartFloodScan(const Driver& d, int nAction) {
+        d.ShowQuickScan();
+        d.SetText(IDC_QUICK_FOLDER, scratch.Path());
+        d.Select(IDC_QUICK_ACTION, nAction);
+        d.Click(d.Quick(IDC_QUICK_SCAN_FOLDER));
+        return gui::WaitUntil([&] { return d.dialog.m_pageProgress.m_nFiles >= 200; });
+    }
+};
+
+TEST_F(QuickScanFloodTest, EveryFileIsCountedAndTheScanEndsCompleted) {
+    CPluginConfigDlg dialog;
+    Driver d(dialog);
+    gui::RunModal(dialog, [&](HWND) {
+        ASSERT_TRUE(d.Scan(scratch.Path(), false, 2));
+        ExpectCounts(d, {kFiles, 0, 0, 0, 0, 0, 0, 0, 0, kFiles, 0, 1, kFiles});
+        EXPECT_EQ(0, dialog.m_pageProgress.m_bAborted);
+        EXPECT_EQ(100, dialog.m_pageProgress.m_progress.GetPos());
+    });
+}
+
+TEST_F(QuickScanFloodTest, SpaceOnAbortStopsTheScanAtOnce) {
+    CPluginConfigDlg dialog;
+    Driver d(dialog);
+    gui::RunModal(dialog, [&](HWND) {
+        ASSERT_TRUE(StartFloodScan(d, 2));
+        gui::FocusControl(d.Progress(IDC_PROGRESS_ABORT));
+        EXPECT_TRUE(gui::PressKeys({}, VK_SPACE, [&] { return d.Finished(); }, 2000));
+        ASSERT_TRUE(gui::WaitUntil([&] { return d.Finished(); }, 20000));
+        EXPECT_EQ(1, dialog.m_pageProgress.m_bAborted);
+        EXPECT_LT(dialog.m_pageProgress.m_nFiles, kFiles);
+        // The files the worker took are all counted: clean, or the one in hand cancelled.
+        const int files = dialog.m_pageProgress.m_nFiles;
+        EXPECT_EQ(std::to_string(files), d.Counter(IDC_COUNT_FILES));
+        EXPECT_EQ(files, dialog.m_pageProgress.m_nClean + dialog.m_pageProgress.m_nNotScanned);
+        EXPECT_LE(dialog.m_pageProgress.m_nNotScanned, 1);
+    });
+}
+
+// Every file infected, the action Delete: the dialog closed during the scan still deletes
+// every file the engine had found, and counts it.
+TEST_F(QuickScanFloodTest, ClosingDuringTheScanStillDeletesEveryFindingMade) {
+    char trash[MAX_PATH] = "";
+    if (!::GetEnvironmentVariableA("XDG_DATA_HOME", trash, sizeof trash))
+        GTEST_SKIP() << "XDG_DATA_HOME must point into the test's folder: deletions go to its trash";
+    std::string bin = std::string("Z:") + trash + "/Trash";
+    for (char& ch : bin) ch = ch == '/' ? '\\' : ch;
+    UseEngineFrom("probe");
+    ProbeScan infected = CProbe::Completing(SCAN_INFECTED, "Probe.Threat");
+    probe.SetScan(&infected);
+    CPluginConfigDlg dialog;
+    Driver d(dialog);
+    INT_PTR result = gui::RunModal(dialog, [&](HWND hDialog) {
+        ASSERT_TRUE(StartFloodScan(d, 1));
+        ::PostMessageA(hDialog, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hDialog); }, 10000));
+    });
+    EXPECT_EQ(IDCANCEL, result);
+    int scanned = probe.Last("zntef05").nCount;
+    int left = int(EntriesOf(scratch.Path()).size());
+    EXPECT_LT(scanned, kFiles) << "the close came during the scan";
+    EXPECT_EQ(kFiles - scanned, left);
+    EXPECT_EQ(scanned, dialog.m_pageProgress.m_nDeleted);
+    EXPECT_EQ(scanned, dialog.m_pageProgress.m_nInfected);
+    // The file in hand may have been taken and cancelled before it reached the engine.
+    EXPECT_EQ(scanned, dialog.m_pageProgress.m_nFiles - dialog.m_pageProgress.m_nNotScanned);
+    EXPECT_LE(dialog.m_pageProgress.m_nNotScanned, 1);
+    EmptyTrash(bin);
+}
+
+// The engine's read of a file never returns (a device, a pipe whose writer stays): the close
+// box, OK and Cancel still end the dialog within a few seconds, OK still applies the pages,
+// and the engine is not unloaded under the live worker.
+TEST_F(QuickScanDialogTest, EngineCallThatNeverReturnsDoesNotHoldTheDialog) {
+    const std::string eventName = "znt-test-block-" + std::to_string(::GetCurrentProcessId());
+    CUniqueHandle hRelease(::CreateEventA(nullptr, TRUE, FALSE, eventName.c_str()));
+    ::SetEnvironmentVariableA("ZNTE_TEST_BLOCK_FILE", "block.txt");
+    ::SetEnvironmentVariableA("ZNTE_TEST_BLOCK_EVENT", eventName.c_str());
+    scratch.Write("block.txt", "data");
+    enum How { kCloseBox, kOk, kCancel };
+    std::vector<HANDLE> workers;
+    for (How how : {kCloseBox, kOk, kCancel}) {
+        SCOPED_TRACE(how);
+        RegDeleteKeyTree(HKEY_CURRENT_USER, kQuickScanKey);
+        CPluginConfigDlg dialog;
+        Driver d(dialog);
+        DWORD elapsed = 0;
+        INT_PTR result = gui::RunModal(dialog, [&](HWND hDialog) {
+            d.ShowQuickScan();
+            d.SetText(IDC_QUICK_FOLDER, scratch.Path());
+            d.Click(d.Quick(IDC_QUICK_SCAN_FOLDER));
+            ASSERT_TRUE(gui::WaitUntil([&] {
+                CFileScanThread* worker = dialog.m_pageProgress.m_pWorker;
+                return worker && worker->m_hRequest != 0;
+            }));
+            workers.push_back(dialog.m_pageProgress.m_pWorker->m_hThread);
+            DWORD start = ::GetTickCount();
+            if (how == kCloseBox)
+                ::PostMessageA(hDialog, WM_CLOSE, 0, 0);
+            else
+                d.Click(::GetDlgItem(hDialog, how == kOk ? IDC_CONFIG_OK : IDC_CONFIG_CANCEL));
+            EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hDialog); }, 15000));
+            elapsed = ::GetTickCount() - start;
+        });
+        EXPECT_EQ(how == kOk ? IDOK : IDCANCEL, result);
+        EXPECT_LT(elapsed, kEndScanWaitMs + 2000);
+        EXPECT_EQ(nullptr, dialog.m_pageProgress.m_pWorker);
+        EXPECT_EQ(ENGINE_READY, theApp.m_config.m_nConsoleEngineState);
+        if (how == kOk) {
+            EXPECT_STREQ(scratch.Path().c_str(), RegReadString(HKEY_CURRENT_USER, kQuickScanKey, "FileScanFolder", "?"))
+                << "OK applied the pages";
+        }
+        EXPECT_EQ(WAIT_TIMEOUT, ::WaitForSingleObject(workers.back(), 0)) << "the worker is still in the engine";
+    }
+    // Released, each worker ends on its own; then the engine can go.
+    ::SetEvent(hRelease.Get());
+    for (HANDLE hThread : workers) EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(hThread, 10000));
+    ::SetEnvironmentVariableA("ZNTE_TEST_BLOCK_FILE", nullptr);
+    ::SetEnvironmentVariableA("ZNTE_TEST_BLOCK_EVENT", nullptr);
+}
+
+// What the page deletes: only a path that still names the file the walk found.
+TEST_F(QuickScanDialogTest, FileReplacedAfterItsScanIsNotDeleted) {
+    InitialiseFrom("bin");
+    std::string infected = scratch.Write("infected.bin", Marker(1));
+    CRecordCollector collector;
+    CFileScanThread worker(scratch.Path().c_str());
+    ASSERT_TRUE(RunWorker(worker, collector));
+    CFileFacts facts;
+    for (const ScanRecord& r : collector.records)
+        if (r.nType == SCAN_EVENT_RESULT && r.strName == infected) facts = r.facts;
+    ASSERT_FALSE(facts.strShellPath.empty());
+    const struct {
+        const char* what;
+        bool bFolder;
+        std::string content;
+    } replacements[] = {{"a folder", true, ""}, {"a file of another size", false, Marker(1) + " and more"}};
+    for (const auto& c : replacements) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(::DeleteFileA(infected.c_str()) || ::RemoveDirectoryA(infected.c_str()));
+        if (c.bFolder)
+            ASSERT_TRUE(::CreateDirectoryA(infected.c_str(), nullptr));
+        else
+            WriteTestFile(infected, c.content);
+        EXPECT_FALSE(DeleteScannedFile(facts));
+        DWORD attributes = ::GetFileAttributesA(infected.c_str());
+        ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes);
+        EXPECT_EQ(c.bFolder, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+    }
+    ::RemoveDirectoryA(infected.c_str());
 }
 
 }  // namespace

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <string>
 
+#include "ConsoleEngineFolder.h"
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/console/PluginConfigDlg.h"
 #include "Plugins/PluginZNT/res/resource.h"
 #include "Screenshot.h"
 #include "tests/platform/engine/TestFiles.h"
-#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -29,9 +29,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     theApp.m_config.m_bConsole = 1;
-    theApp.m_config.m_strEngineFolder = TestFolder("bin");
-    theApp.m_config.m_strBasesFolder = TestFolder("bin") + "Bases\\";
-    theApp.m_bBasesFolderKnown = 1;
+    UseConsoleEngineFrom("bin");
     CScratchFolder scratch;
     scratch.Write("invoice.exe", "MZ " + Marker(1) + " payload");
     scratch.Write("letter.doc", "Dear reader");

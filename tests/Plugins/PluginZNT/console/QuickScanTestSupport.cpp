@@ -1,17 +1,16 @@
 #include "QuickScanTestSupport.h"
 
 #include <cstring>
-#include <memory>
 
 #include "Plugins/PluginZNT/PluginZNT.h"
 
 namespace {
 
-ScanRecord ToRecord(const CScanJob& job) {
+ScanRecord ToRecord(const CFileScanRecord& job) {
     float percent;
     std::memcpy(&percent, &job.m_progress.m_nSecond, sizeof percent);
     return {job.m_progress.m_nFirst, job.m_object.m_nValue, job.m_object.m_strText, percent, job.m_result.m_nKind,
-            job.m_result.m_szName};
+            job.m_result.m_szName, job.m_facts};
 }
 
 }  // namespace
@@ -35,9 +34,10 @@ bool CRecordCollector::CollectUntilFinished(const std::function<void(const ScanR
             ::DispatchMessageA(&msg);
             continue;
         }
-        std::unique_ptr<CScanJob> job(reinterpret_cast<CScanJob*>(msg.wParam));
+        auto* job = reinterpret_cast<CFileScanRecord*>(msg.wParam);
         EXPECT_EQ(1, job->m_bOwned);
         records.push_back(ToRecord(*job));
+        ReleaseScanRecord(job);
         if (onRecord) onRecord(records.back());
         if (records.back().nType == SCAN_EVENT_FINISHED) return true;
     }

@@ -21,6 +21,7 @@ struct ScanRecord {
     float fPercent;
     int nResultKind;
     std::string strResultName;
+    CFileFacts facts;
 };
 
 // A message-only window of the test's thread that takes the worker's records.
@@ -33,7 +34,7 @@ public:
 
     HWND Window() const { return m_hWnd; }
     // Pumps this thread's messages until the finished record came (false after limitMs);
-    // onRecord sees each record as it arrives. Each record is freed here.
+    // onRecord sees each record as it arrives. Each record is released here as it comes.
     bool CollectUntilFinished(const std::function<void(const ScanRecord&)>& onRecord = nullptr,
                               DWORD limitMs = 20000);
 

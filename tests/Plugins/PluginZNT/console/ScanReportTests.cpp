@@ -118,4 +118,22 @@ TEST(ScanReport, FileIsReplacedWholeWithLineEndsOrLeftAlone) {
     EXPECT_FALSE(WriteTextFileWhole(scratch.File("missing\\report.txt").c_str(), "new"));
 }
 
+// A save that fails gives the system's reason, which the message to the user words with the
+// path: a path that is a folder, a folder that does not exist. (A read-only folder stops no
+// write in the test prefix, whose user is the machine's administrator.)
+TEST(ScanReport, FailedSaveGivesTheSystemsReason) {
+    CScratchFolder scratch;
+    std::string folder = scratch.MakeFolder("taken");
+    const std::string targets[] = {folder, scratch.File("missing\\report.txt")};
+    for (const std::string& target : targets) {
+        SCOPED_TRACE(target);
+        DWORD error = NO_ERROR;
+        EXPECT_FALSE(WriteTextFileWhole(target.c_str(), "new", &error));
+        EXPECT_NE(DWORD(NO_ERROR), error);
+        std::string text = SaveFailureText(target.c_str(), error).ToStdString();
+        EXPECT_EQ(0u, text.find("The report could not be saved to " + target + ".\n\n")) << text;
+        EXPECT_GT(text.size(), ("The report could not be saved to " + target + ".\n\n").size()) << "the reason";
+    }
+}
+
 }  // namespace
