@@ -33,8 +33,7 @@ CBlob ScanHead(const std::vector<DWORD>& actions13, const std::vector<BYTE>& opt
 void SetEngineReport();
 CBlob EngineReportRows();
 
-// Settings away from their defaults, the users' flags among them as 5, and their bytes.
-void SetRichSettings();
+// The bytes of SetRichSettings.
 CBlob RichSettingsRows();
 
 struct InterfaceRelease {
