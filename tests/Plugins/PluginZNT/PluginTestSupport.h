@@ -48,6 +48,10 @@ std::string ExpectedBody(const std::string& client, const std::string& user, boo
 // among them as 5, with two changed templates alone in the template map.
 void SetRichSettings();
 
+// Every setting as the application object's constructor leaves it, with the built-in
+// templates, an empty user tree and a service instance whose engine did not load.
+void ResetApplication();
+
 // Deletes the plug-in's registry keys and the host's settings key.
 void ClearPluginRegistry();
 

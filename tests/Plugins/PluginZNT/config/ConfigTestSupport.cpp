@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "Plugins/PluginZNT/PluginZNT.h"
-#include "Plugins/PluginZNT/settings/UserList.h"
 
 CBlob& CBlob::Dword(DWORD value) {
     for (int i = 0; i < 4; ++i) bytes.push_back(BYTE(value >> (8 * i)));
@@ -87,40 +86,6 @@ std::vector<BYTE> FetchBlob(ZanthorDataScanningInterface* p) {
     EXPECT_TRUE(std::all_of(buffer.begin() + size, buffer.end(), [](BYTE b) { return b == 0xA5; }));
     buffer.resize(size);
     return buffer;
-}
-
-void ResetApplication() {
-    CPluginConfig& c = theApp.m_config;
-    for (int& a : c.m_actions) a = 0;
-    c.m_actions[ACT_CLEANED] = ACTION_PASS;
-    c.m_bScanSynchronous = 0;
-    c.m_bScanPacked = c.m_bScanArchives = c.m_bScanEmailDatabase = c.m_bScanEmailPlain = 1;
-    c.m_bScanHeuristic = c.m_bScanRedundant = 0;
-    c.m_nHeuristicLevel = 0x2000;
-    c.m_bApplyToAllUsers = 1;
-    c.m_overrides.clear();
-    c.m_responses.m_map.clear();
-    theApp.LoadDefaultResponses();
-    c.m_proxy = CUpdaterProxy();
-    c.m_nEngineState = ENGINE_NONE;
-    c.m_nConsoleEngineState = ENGINE_NONE;
-    c.m_lastError = CLastError(CLastError::kNoFailure, "", "");
-    c.m_bConsole = 0;
-    c.m_bSelectNewUsers = 0;
-    c.m_strEngineFolder.clear();
-    c.m_strBasesFolder.clear();
-    theApp.m_bSessionLoggingCapable = 0;
-    theApp.m_bLoggingEnabled = 1;
-    theApp.m_bLogRequestBlocked = theApp.m_bLogDatabaseUpdates = theApp.m_bLogConfigChanges = 1;
-    theApp.m_bLogDebug = theApp.m_bLogRequestAllowed = 0;
-    theApp.m_nAutoRefresh = 0;
-    theApp.m_nEngines = 2;
-    theApp.m_nQueues = 0;
-    theApp.m_strStatus.clear();
-    theApp.m_strEngineVersion = "Unknown";
-    theApp.m_nBasesRecords = 0;
-    theApp.m_basesDate = COleDateTime();
-    g_userList.RemoveAll();
 }
 
 void ConfigTest::SetUp() {

@@ -48,10 +48,6 @@ InterfacePtr NewInterface();
 // fails the test when the two disagree or the pass writes outside the buffer.
 std::vector<BYTE> FetchBlob(ZanthorDataScanningInterface* p);
 
-// Every setting as the application object's constructor leaves it, with the built-in
-// templates, an empty user tree and a service instance whose engine did not load.
-void ResetApplication();
-
 class ConfigTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -57,39 +57,14 @@ bool ContainsBytes(const std::vector<BYTE>& bytes, const std::string& text) {
     return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
 }
 
-// The application object's settings as its constructor leaves them, with the default templates.
-void ResetSettings() {
-    CPluginConfig& c = theApp.m_config;
-    c.m_bScanSynchronous = 0;
-    c.m_bScanPacked = c.m_bScanArchives = c.m_bScanEmailDatabase = c.m_bScanEmailPlain = 1;
-    c.m_bScanHeuristic = c.m_bScanRedundant = 0;
-    c.m_nHeuristicLevel = 0x2000;
-    for (int& a : c.m_actions) a = 0;
-    c.m_actions[ACT_CLEANED] = ACTION_PASS;
-    c.m_bApplyToAllUsers = 1;
-    c.m_overrides.clear();
-    c.m_responses.m_map.clear();
-    theApp.LoadDefaultResponses();
-    c.m_proxy = CUpdaterProxy();
-    c.m_strEngineFolder.clear();
-    theApp.m_bSessionLoggingCapable = 0;
-    theApp.m_bLoggingEnabled = 1;
-    theApp.m_bLogRequestBlocked = theApp.m_bLogDatabaseUpdates = theApp.m_bLogConfigChanges = 1;
-    theApp.m_bLogDebug = theApp.m_bLogRequestAllowed = 0;
-    theApp.m_nAutoRefresh = 0;
-    theApp.m_nEngines = 2;
-    theApp.m_nQueues = 0;
-    g_userList.RemoveAll();
-}
-
 class SettingsStore : public ::testing::Test {
 protected:
     void SetUp() override {
         ClearPluginRegistry();
-        ResetSettings();
+        ResetApplication();
     }
     void TearDown() override {
-        ResetSettings();
+        ResetApplication();
         ClearPluginRegistry();
     }
 };
@@ -220,7 +195,7 @@ TEST_F(SettingsStore, RoundTripOfEverySetting) {
     SetEverySetting();
     theApp.SaveSettings();
     RegWriteDWORD(kRoot, (kUrlList + "\\0").c_str(), "x", 1);
-    ResetSettings();
+    ResetApplication();
     theApp.m_config.m_proxy.SetPassword("stale");
 
     EXPECT_TRUE(theApp.LoadSettings());
