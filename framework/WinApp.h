@@ -7,6 +7,11 @@
 
 class CWnd;
 
+// The bases of help data: WinHelp takes a resource's help as its id plus kResourceHelpBase
+// (F1) and a command's as its id plus kCommandHelpBase.
+constexpr DWORD kResourceHelpBase = 0x20000;
+constexpr DWORD kCommandHelpBase = 0x10000;
+
 class CWinApp {
 public:
     explicit CWinApp(const char* pszAppName = nullptr);

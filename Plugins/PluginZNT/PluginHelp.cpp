@@ -1,7 +1,7 @@
 // CPluginApp's HTML help: the help control, the help file's path and the contexts by dialog.
-#include <cstdlib>
-
+#include "Plugins/PluginZNT/PluginModule.h"
 #include "Plugins/PluginZNT/PluginZNT.h"
+#include "common/ModulePath.h"
 #include "framework/SystemLibrary.h"
 #include "framework/Wnd.h"
 
@@ -10,9 +10,6 @@ namespace {
 const char kHelpControl[] = "hhctrl.ocx";
 const WORD kHtmlHelpOrdinal = 14;  // the ANSI HTML Help function
 const UINT kHelpContextCommand = 15;  // HH_HELP_CONTEXT
-const char kModuleFile[] = "PluginZNT.dll";
-const DWORD kResourceHelpBase = 0x20000;
-const DWORD kCommandHelpBase = 0x10000;
 
 struct DialogHelp {
     DWORD dwDialogId;
@@ -26,15 +23,11 @@ const DialogHelp kDialogHelp[] = {
 
 // "<drive><folder>Znt.chm" of the loaded plug-in module; empty when it cannot be read.
 std::string HelpFileNextToModule() {
-    // Without the module, GetModuleFileName would name the program instead.
-    HMODULE hModule = ::GetModuleHandleA(kModuleFile);
+    // Without the module, the program's folder would be taken instead.
+    HMODULE hModule = FindPluginModule();
     if (!hModule) return std::string();
-    char szPath[MAX_PATH];
-    DWORD cch = ::GetModuleFileNameA(hModule, szPath, MAX_PATH);
-    if (cch == 0 || cch >= MAX_PATH) return std::string();  // a cut name would point elsewhere
-    char szDrive[_MAX_DRIVE], szFolder[_MAX_DIR];
-    _splitpath(szPath, szDrive, szFolder, nullptr, nullptr);
-    return std::string(szDrive) + szFolder + "Znt.chm";
+    const std::string folder = GetModuleFolder(hModule);
+    return folder.empty() ? folder : folder + "Znt.chm";
 }
 
 }  // namespace
@@ -56,12 +49,14 @@ HWND CPluginApp::ShowHelp(DWORD dwContext) {
     return m_pfnHtmlHelp(hOwner, m_strHelpFile.c_str(), kHelpContextCommand, dwContext);
 }
 
+DWORD CPluginApp::DialogHelpContext(DWORD dwDialogId) {
+    for (const DialogHelp& entry : kDialogHelp)
+        if (entry.dwDialogId == dwDialogId) return entry.dwContext;
+    return 0;
+}
+
 void CPluginApp::WinHelp(DWORD_PTR dwData, UINT) {
     const DWORD dwHelp = static_cast<DWORD>(dwData);
     const DWORD dwDialogId = dwHelp > kResourceHelpBase ? dwHelp - kResourceHelpBase : dwHelp - kCommandHelpBase;
-    for (const DialogHelp& entry : kDialogHelp)
-        if (entry.dwDialogId == dwDialogId) {
-            ShowHelp(entry.dwContext);
-            return;
-        }
+    if (DWORD dwContext = DialogHelpContext(dwDialogId)) ShowHelp(dwContext);
 }

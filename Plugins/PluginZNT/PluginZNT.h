@@ -25,7 +25,32 @@ class CSettingsPlan;
 
 typedef HWND(WINAPI* HtmlHelpFunc)(HWND, LPCSTR, UINT, DWORD_PTR);
 
-class CPluginApp : public CLockableWinApp {
+// The application object's plain state: the logging switches, the host and engine
+// information, the help file's path, the virus lists and the log target. The compiler copies
+// it whole, so a member added here is saved and restored with the rest.
+struct CPluginAppState {
+    int m_bSessionLoggingCapable = 0;
+    int m_bLoggingEnabled = 1;
+    int m_bLogRequestBlocked = 1;
+    int m_bLogDatabaseUpdates = 1;
+    int m_bLogConfigChanges = 1;
+    int m_bLogDebug = 0;
+    int m_bLogRequestAllowed = 0;
+    int m_nAutoRefresh = 0;
+    DWORD m_dwHostApiVersion = 0;
+    std::string m_strStatus;
+    std::string m_strHelpFile;
+    int m_nEngines = 2;
+    int m_nQueues = 0;
+    BYTE m_bBasesFolderKnown = 0;
+    std::string m_strEngineVersion = "Unknown";
+    int m_nBasesRecords = 0;
+    COleDateTime m_basesDate;
+    std::vector<std::string> m_virusLists[8];
+    ZanthorDataScanningInterface* m_pLogTarget = nullptr;
+};
+
+class CPluginApp : public CLockableWinApp, public CPluginAppState {
 public:
     CPluginApp();
     ~CPluginApp() override;
@@ -84,28 +109,14 @@ public:
     // The help of a dialog by its template id (help data 0x20000 + id from F1, 0x10000 + id
     // from a command); ids without help show none.
     void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT) override;
+    // The help context of a page or dialog by its template id; 0 for one without help.
+    static DWORD DialogHelpContext(DWORD dwDialogId);
 
     CPluginConfig m_config;
-    int m_bSessionLoggingCapable = 0;
-    int m_bLoggingEnabled = 1;
-    int m_bLogRequestBlocked = 1;
-    int m_bLogDatabaseUpdates = 1;
-    int m_bLogConfigChanges = 1;
-    int m_bLogDebug = 0;
-    int m_bLogRequestAllowed = 0;
-    int m_nAutoRefresh = 0;
-    DWORD m_dwHostApiVersion = 0;
-    std::string m_strStatus;
-    std::string m_strHelpFile;
-    int m_nEngines = 2;
-    int m_nQueues = 0;
+    // Outside the state block, which tests copy whole: the count of live interfaces, which
+    // follows their objects; the label, the help control and the save order, which are
+    // objects and handles that cannot be copied.
     int m_nInterfaces = 0;
-    BYTE m_bBasesFolderKnown = 0;
-    std::string m_strEngineVersion = "Unknown";
-    int m_nBasesRecords = 0;
-    COleDateTime m_basesDate;
-    std::vector<std::string> m_virusLists[8];
-    ZanthorDataScanningInterface* m_pLogTarget = nullptr;
     CLogLabel m_logTargetLabel;  // outlives the engine, which is unloaded by the destructor
     CUniqueModule m_hHtmlHelp;
     HtmlHelpFunc m_pfnHtmlHelp = nullptr;

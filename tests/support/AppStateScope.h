@@ -1,16 +1,12 @@
-// CAppStateScope: puts the application object's settings back as they were when the scope
-// began, whatever a test changed: the settings block with its last error and overrides, the
-// logging switches, the engine information and the lock time-out.
+// CAppStateScope: puts the application object's state back as it was when the scope began,
+// whatever a test changed: the plain state block, the settings block with its last error and
+// overrides, the user tree and the lock time-out.
 #pragma once
 
 #include <windows.h>
 
-#include <list>
-#include <string>
-#include <vector>
-
-#include "Plugins/PluginZNT/settings/PluginConfig.h"
-#include "framework/DateTime.h"
+#include "Plugins/PluginZNT/PluginZNT.h"
+#include "Plugins/PluginZNT/settings/UserList.h"
 
 class CAppStateScope {
 public:
@@ -20,17 +16,10 @@ public:
     CAppStateScope& operator=(const CAppStateScope&) = delete;
 
 private:
+    // Each group is copied whole by the compiler; the user tree, which owns its entries, deeply.
+    CPluginAppState m_state;
     CPluginConfigSnapshot m_config;
-    CLastError m_lastError;
-    std::list<COverride> m_overrides;
-    int m_switches[8];  // the logging switches and the refresh setting
-    DWORD m_dwHostApiVersion;
-    DWORD m_dwLockTimeout;
-    std::string m_strStatus;
-    int m_nEngines;
-    int m_nQueues;
-    BYTE m_bBasesFolderKnown;
-    std::string m_strEngineVersion;
-    int m_nBasesRecords;
-    COleDateTime m_basesDate;
+    CPluginConfigRecords m_configRecords;
+    CUserList m_users;
+    DWORD m_dwLockTimeout;  // the lock's, which stays with its handle in the lockable base
 };

@@ -10,10 +10,6 @@ BEGIN_MESSAGE_MAP(CAdvancedResponseDlg, CDialog)
     ON_BN_CLICKED(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
 
-namespace {
-const DWORD kHelpContext = 6030;
-}  // namespace
-
 const CAdvancedResponseDlg::Row CAdvancedResponseDlg::kRows[11] = {
     {&CAdvancedResponseDlg::m_nAccessDenied, IDC_ACTION_ACCESS_DENIED, ACT_ACCESS_DENIED},
     {&CAdvancedResponseDlg::m_nCancelled, IDC_ACTION_CANCELLED, ACT_CANCELLED},
@@ -39,4 +35,4 @@ void CAdvancedResponseDlg::OnOkButton() {
     CDialog::OnOK();
 }
 
-void CAdvancedResponseDlg::OnHelp() { theApp.ShowHelp(kHelpContext); }
+void CAdvancedResponseDlg::OnHelp() { theApp.ShowHelp(CPluginApp::DialogHelpContext(IDD_ADVANCED_RESPONSE)); }

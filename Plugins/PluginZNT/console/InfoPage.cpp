@@ -10,8 +10,6 @@ END_MESSAGE_MAP()
 
 namespace {
 const char kNotAvailable[] = "Database not available";
-// The last-error code that means no failure has been recorded.
-const HRESULT kNoFailure = 0x40000;
 
 bool StandsOnPicture(int nId) {
     return nId == IDC_INFO_PRODUCT || nId == IDC_INFO_COPYRIGHT || nId == IDC_INFO_TRADEMARK ||
@@ -31,7 +29,7 @@ BOOL CInfoPage::OnInitDialog() {
     m_strUpdatedText =
         theApp.m_basesDate.m_dt != 0.0 ? theApp.m_basesDate.Format("%A, %B %d, %Y") : CString(kNotAvailable);
     const CLastError& lastError = theApp.m_config.m_lastError;
-    m_strStatusText = lastError.m_hr == kNoFailure ? "Ready." : lastError.m_strMessage.c_str();
+    m_strStatusText = lastError.m_hr == CLastError::kNoFailure ? "Ready." : lastError.m_strMessage.c_str();
     m_strEngineText = theApp.m_config.m_strEngineFolder.c_str();
     m_strDatabaseText = theApp.m_config.m_strBasesFolder.c_str();
     CPluginPage::OnInitDialog();

@@ -115,23 +115,7 @@ void CPluginConfigDlg::ShowProgressPage(bool bShow) {
 }
 
 DWORD CPluginConfigDlg::HelpContextOf(const CTabPage* pPage) const {
-    const struct {
-        const CTabPage* pPage;
-        DWORD dwContext;
-    } contexts[] = {
-        {&m_pageInfo, 6020},
-        {&m_pageSettings, 6030},
-        {&m_pageCustomResponses, 6060},
-        {&m_pageScanningRules, 6010},
-        {&m_pageQuickScan, 6050},
-        {&m_pageProgress, 6050},
-        {&m_pageUserSetup, 6040},
-        {&m_pageLogging, 6070},
-        {&m_pageUpdates, 6090},
-    };
-    for (const auto& entry : contexts)
-        if (entry.pPage == pPage) return entry.dwContext;
-    return 0;
+    return pPage ? CPluginApp::DialogHelpContext(static_cast<DWORD>(pPage->m_nTemplateId)) : 0;
 }
 
 void CPluginConfigDlg::OnHelpButton() { theApp.ShowHelp(HelpContextOf(m_sheet.GetActivePage())); }

@@ -6,11 +6,6 @@ BEGIN_MESSAGE_MAP(CTreeSheetDialog, CDialog)
     ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
-namespace {
-// The framework's base for the help ids of resources.
-const DWORD kResourceHelpBase = 0x20000;
-}  // namespace
-
 BOOL CTreeSheetDialog::PreTranslateMessage(MSG* pMsg) {
     if (CWnd::PreTranslateMessage(pMsg)) return TRUE;
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_TAB) {

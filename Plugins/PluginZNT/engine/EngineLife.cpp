@@ -1,15 +1,14 @@
-#include <cstdlib>
 #include <string>
 
+#include "Plugins/PluginZNT/PluginModule.h"
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/StreamBufferCache.h"
 #include "Plugins/PluginZNT/engine/EngineTable.h"
 #include "Plugins/PluginZNT/engine/EngineUse.h"
+#include "common/ModulePath.h"
 #include "sdk/engine/EngineApi.h"
 
 namespace {
-
-const char kPluginModuleName[] = "PluginZNT.dll";
 
 constexpr HRESULT ZNT_E_LOAD_FAILED = HRESULT(0x80040067);
 constexpr DWORD kInitialiseFlags = 0x05;
@@ -49,13 +48,7 @@ bool CPluginApp::IsEngineAvailable() {
 void CPluginApp::ComputeEngineFolders() {
     m_bBasesFolderKnown = 0;
     // Without the plug-in module the host's executable is named; unreadable, the folder stays empty.
-    char name[MAX_PATH] = "";
-    ::GetModuleFileNameA(::GetModuleHandleA(kPluginModuleName), name, MAX_PATH);
-    name[MAX_PATH - 1] = 0;
-    char drive[_MAX_DRIVE];
-    char folder[MAX_PATH];  // as long as the name itself: the folder part always fits
-    _splitpath(name, drive, folder, nullptr, nullptr);
-    std::string engineFolder = std::string(drive) + folder + "bin\\";
+    const std::string engineFolder = GetModuleFolder(FindPluginModule()) + "bin\\";
     m_bBasesFolderKnown = 1;
     m_config.m_strEngineFolder = engineFolder;
     m_config.m_strBasesFolder = engineFolder + "Bases\\";

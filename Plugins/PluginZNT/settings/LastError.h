@@ -7,6 +7,8 @@
 
 class CLastError {
 public:
+    static constexpr HRESULT kNoFailure = 0x40000;  // the code while no failure has been recorded
+
     CLastError(HRESULT hr, const char* pszOperation, const char* pszMessage)
         : m_hr(hr), m_strOperation(pszOperation), m_strMessage(pszMessage) {}
 
@@ -16,7 +18,7 @@ public:
         m_strMessage = pszMessage;
     }
 
-    HRESULT m_hr;  // 0x40000 while no failure has been recorded
+    HRESULT m_hr;  // kNoFailure while no failure has been recorded
     std::string m_strOperation;
     std::string m_strMessage;
 };

@@ -69,15 +69,17 @@ struct CPluginConfigSnapshot {
     CUpdaterProxy m_proxy;
 };
 
-class CPluginConfig : public CPluginConfigSnapshot {
+// The members of the settings block that a snapshot copy leaves as they are.
+struct CPluginConfigRecords {
+    CLastError m_lastError{CLastError::kNoFailure, "", ""};
+    std::list<COverride> m_overrides;
+};
+
+class CPluginConfig : public CPluginConfigSnapshot, public CPluginConfigRecords {
 public:
     CPluginConfig();
     CPluginConfig(const CPluginConfig&) = delete;
     // The snapshot copy: every member of CPluginConfigSnapshot; the destination keeps its own
     // last-error record and overrides.
     CPluginConfig& operator=(const CPluginConfig& source);
-
-    // Not taken by a snapshot copy.
-    CLastError m_lastError{0x40000, "", ""};
-    std::list<COverride> m_overrides;
 };

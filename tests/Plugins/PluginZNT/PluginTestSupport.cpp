@@ -6,6 +6,7 @@
 
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/settings/ProtectedValue.h"
+#include "Plugins/PluginZNT/settings/UserList.h"
 #include "common/LockWrappers.h"
 #include "common/Registry.h"
 
@@ -133,4 +134,85 @@ CLockHolder::~CLockHolder() {
     theApp.m_dwLockTimeout = m_dwOldTimeout;
     ::CloseHandle(m_hHeld);
     ::CloseHandle(m_hDone);
+}
+
+void SetRichSettings() {
+    CPluginConfig& c = theApp.m_config;
+    const int actions[ACT_COUNT] = {3, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0};
+    std::copy(actions, actions + ACT_COUNT, c.m_actions);
+    c.m_bScanPacked = 0;
+    c.m_bScanArchives = 0;
+    c.m_bScanEmailDatabase = 0;
+    c.m_bScanEmailPlain = 0;
+    c.m_bScanHeuristic = 1;
+    c.m_bScanRedundant = 1;
+    c.m_nHeuristicLevel = 0x8000;
+    c.m_bApplyToAllUsers = 0;
+    g_userList.Add("bob", "Bob B.", 0, 0, 0, 3);
+    g_userList.Add("Staff", "The staff", 5, 5, 5, -7);
+    g_userList.Find("Staff")->AddChild("alice", "", 0, 1, 0, 0);
+    g_userList.Add("Zed", "", 0, 1, 0, 0);
+    c.m_overrides = {{"http://trusted.example", OVERRIDE_SITE_NAME, COMPARE_EQUALS, 1},
+                     {"text/plain", OVERRIDE_CONTENT_TYPE, COMPARE_STARTS_WITH, 0}};
+    c.m_responses.m_map.clear();
+    CResponseTemplate* infected = c.m_responses.GetTemplate(1);
+    infected->m_name = "My infected";
+    infected->SetTitle(0, "T0 ##VIRUS##");
+    infected->SetBody(0, "B0\r\nline");
+    infected->SetTitle(1, "T1");
+    infected->SetBody(1, "<b>B1</b>");
+    CResponseTemplate* denied = c.m_responses.GetTemplate(6);
+    denied->m_name = "Denied";
+    denied->SetBody(1, "<p>no</p>");
+    theApp.m_bSessionLoggingCapable = 1;
+    theApp.m_bLoggingEnabled = 0;
+    theApp.m_bLogRequestBlocked = 0;
+    theApp.m_bLogConfigChanges = 0;
+    theApp.m_bLogDatabaseUpdates = 1;
+    theApp.m_bLogDebug = 1;  // quiet: logging is off
+    theApp.m_bLogRequestAllowed = 1;
+    UpdaterProxyBlock& b = c.m_proxy.m_block;
+    b.bUse = 1;
+    b.bAutoDetect = 0;
+    b.nPort = 8080;
+    b.bBypassLocal = 1;
+    b.bRequiresAuth = 1;
+    b.bUseNtlm = 1;
+    c.m_proxy.SetAddress("proxy.example");
+    c.m_proxy.SetPassword("Pa55-w0rd!");
+    c.m_proxy.SetLoginName("svc-update");
+}
+
+void ResetApplication() {
+    CPluginConfig& c = theApp.m_config;
+    for (int& a : c.m_actions) a = 0;
+    c.m_actions[ACT_CLEANED] = ACTION_PASS;
+    c.m_bScanSynchronous = 0;
+    c.m_bScanPacked = c.m_bScanArchives = c.m_bScanEmailDatabase = c.m_bScanEmailPlain = 1;
+    c.m_bScanHeuristic = c.m_bScanRedundant = 0;
+    c.m_nHeuristicLevel = 0x2000;
+    c.m_bApplyToAllUsers = 1;
+    c.m_overrides.clear();
+    c.m_responses.m_map.clear();
+    theApp.LoadDefaultResponses();
+    c.m_proxy = CUpdaterProxy();
+    c.m_nEngineState = ENGINE_NONE;
+    c.m_nConsoleEngineState = ENGINE_NONE;
+    c.m_lastError = CLastError(CLastError::kNoFailure, "", "");
+    c.m_bConsole = 0;
+    c.m_bSelectNewUsers = 0;
+    c.m_strEngineFolder.clear();
+    c.m_strBasesFolder.clear();
+    theApp.m_bSessionLoggingCapable = 0;
+    theApp.m_bLoggingEnabled = 1;
+    theApp.m_bLogRequestBlocked = theApp.m_bLogDatabaseUpdates = theApp.m_bLogConfigChanges = 1;
+    theApp.m_bLogDebug = theApp.m_bLogRequestAllowed = 0;
+    theApp.m_nAutoRefresh = 0;
+    theApp.m_nEngines = 2;
+    theApp.m_nQueues = 0;
+    theApp.m_strStatus.clear();
+    theApp.m_strEngineVersion = "Unknown";
+    theApp.m_nBasesRecords = 0;
+    theApp.m_basesDate = COleDateTime();
+    g_userList.RemoveAll();
 }

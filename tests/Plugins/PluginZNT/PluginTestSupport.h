@@ -44,6 +44,14 @@ std::string LineBody(const std::string& line);
 // The line body "client\tuser\tthread\t[Debug:\t]text" the writer builds on this thread.
 std::string ExpectedBody(const std::string& client, const std::string& user, bool trace, const std::string& text);
 
+// Every setting the blob and the registry carry away from its default, the users' flags
+// among them as 5, with two changed templates alone in the template map.
+void SetRichSettings();
+
+// Every setting as the application object's constructor leaves it, with the built-in
+// templates, an empty user tree and a service instance whose engine did not load.
+void ResetApplication();
+
 // Deletes the plug-in's registry keys and the host's settings key.
 void ClearPluginRegistry();
 

@@ -27,7 +27,7 @@ protected:
         PlugStop();
         theApp.m_config.m_bConsole = 0;
         theApp.m_config.m_nEngineState = ENGINE_NONE;
-        theApp.m_config.m_lastError.Set(0x40000, "", "");
+        theApp.m_config.m_lastError.Set(CLastError::kNoFailure, "", "");
         theApp.m_config.m_strEngineFolder.clear();
         theApp.m_config.m_strBasesFolder.clear();
         theApp.m_strStatus.clear();

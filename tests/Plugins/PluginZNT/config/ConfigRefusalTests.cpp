@@ -50,9 +50,9 @@ const char kRichRegistry[] = R"([]
 "HandleUnknown"=4:01000000
 "HeuristicLevel"=4:00800000
 "Queues"=4:00000000
-"ScanArchives"=4:01000000
+"ScanArchives"=4:00000000
 "ScanEmailDatabase"=4:00000000
-"ScanEmailPlain"=4:01000000
+"ScanEmailPlain"=4:00000000
 "ScanHeuristic"=4:01000000
 "ScanPacked"=4:00000000
 "ScanRedundant"=4:01000000
@@ -138,7 +138,7 @@ const char kRichRegistry[] = R"([]
 "Text Header"=1:00
 [\Logging]
 "Enabled"=4:00000000
-"Options"=4:13000000
+"Options"=4:1a000000
 [\UpdaterProxySettings]
 "Address"=1:70726f78792e6578616d706c6500
 "AutoDetect"=4:00000000
@@ -148,7 +148,7 @@ const char kRichRegistry[] = R"([]
 "Port"=4:901f0000
 "RequiresAuth"=4:01000000
 "Use"=4:01000000
-"UseNtlm"=4:00000000
+"UseNtlm"=4:01000000
 )";
 
 }  // namespace

@@ -33,8 +33,7 @@ CBlob ScanHead(const std::vector<DWORD>& actions13, const std::vector<BYTE>& opt
 void SetEngineReport();
 CBlob EngineReportRows();
 
-// Settings away from their defaults, the users' flags among them as 5, and their bytes.
-void SetRichSettings();
+// The bytes of SetRichSettings.
 CBlob RichSettingsRows();
 
 struct InterfaceRelease {
@@ -48,10 +47,6 @@ InterfacePtr NewInterface();
 // The blob of a sizing pass and a real pass into a buffer of exactly the returned size;
 // fails the test when the two disagree or the pass writes outside the buffer.
 std::vector<BYTE> FetchBlob(ZanthorDataScanningInterface* p);
-
-// Every setting as the application object's constructor leaves it, with the built-in
-// templates, an empty user tree and a service instance whose engine did not load.
-void ResetApplication();
 
 class ConfigTest : public ::testing::Test {
 protected:

@@ -108,13 +108,13 @@ TEST_F(ConfigDialogTest, InfoTextsFollowTheEngineReport) {
     COleDateTime invalid(45000.0);
     invalid.m_status = COleDateTime::invalid;
     const Case cases[] = {
-        {"ready", 271828, COleDateTime(45000.75), 0x40000, "", "271828", "Wednesday, March 15, 2023", "Ready."},
-        {"ready despite a message", 5, COleDateTime(45000.0), 0x40000, "Old news", "5", "Wednesday, March 15, 2023",
+        {"ready", 271828, COleDateTime(45000.75), CLastError::kNoFailure, "", "271828", "Wednesday, March 15, 2023", "Ready."},
+        {"ready despite a message", 5, COleDateTime(45000.0), CLastError::kNoFailure, "Old news", "5", "Wednesday, March 15, 2023",
          "Ready."},
-        {"records missing", 0, COleDateTime(45000.0), 0x40000, "", "Database not available",
+        {"records missing", 0, COleDateTime(45000.0), CLastError::kNoFailure, "", "Database not available",
          "Wednesday, March 15, 2023", "Ready."},
-        {"date missing", 7, COleDateTime(0.0), 0x40000, "", "7", "Database not available", "Ready."},
-        {"date invalid", 7, invalid, 0x40000, "", "7", "", "Ready."},
+        {"date missing", 7, COleDateTime(0.0), CLastError::kNoFailure, "", "7", "Database not available", "Ready."},
+        {"date invalid", 7, invalid, CLastError::kNoFailure, "", "7", "", "Ready."},
         {"a last error", 0, COleDateTime(0.0), HRESULT(0x80040067), "Antivirus engine unavailable.",
          "Database not available", "Database not available", "Antivirus engine unavailable."},
         {"an error without a message", 7, COleDateTime(45000.0), HRESULT(0x80004005), "", "7",

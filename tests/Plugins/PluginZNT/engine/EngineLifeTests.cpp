@@ -86,7 +86,7 @@ TEST_F(EngineLife, InitialiseResults) {
         SCOPED_TRACE(testing::Message() << std::hex << c.hr);
         probe.Reset();
         sink.Clear();
-        theApp.m_config.m_lastError.Set(0x40000, "", "");
+        theApp.m_config.m_lastError.Set(CLastError::kNoFailure, "", "");
         probe.SetReturn("zntef53", c.hr);
         EXPECT_EQ(c.state == ENGINE_READY, InitialiseFrom("probe"));
         EXPECT_EQ(c.state, theApp.m_config.m_nEngineState);
@@ -101,7 +101,7 @@ TEST_F(EngineLife, InitialiseResults) {
             EXPECT_EQ("zntInitialize", theApp.m_config.m_lastError.m_strOperation);
             EXPECT_EQ(c.message, theApp.m_config.m_lastError.m_strMessage);
         } else {
-            EXPECT_EQ(0x40000, theApp.m_config.m_lastError.m_hr);
+            EXPECT_EQ(CLastError::kNoFailure, theApp.m_config.m_lastError.m_hr);
         }
         if (c.trace) {
             CString trace;

@@ -7,15 +7,6 @@
 #include "Plugins/PluginZNT/engine/EngineTable.h"
 #include "common/LockWrappers.h"
 
-namespace {
-
-template <class F>
-F Control(HMODULE hModule, const char* pszName) {
-    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(::GetProcAddress(hModule, pszName)));
-}
-
-}  // namespace
-
 std::wstring ModulePath(HMODULE hModule) {
     wchar_t path[MAX_PATH] = L"";
     DWORD n = ::GetModuleFileNameW(hModule, path, MAX_PATH);
@@ -23,14 +14,14 @@ std::wstring ModulePath(HMODULE hModule) {
 }
 
 CProbe::CProbe() : m_hModule(::LoadLibraryA((TestFolder("probe") + "znte8.dll").c_str())) {
-    Reset = Control<ProbeResetFn>(m_hModule, "ProbeReset");
-    SetReturn = Control<ProbeSetReturnFn>(m_hModule, "ProbeSetReturn");
-    LastCall = Control<ProbeLastCallFn>(m_hModule, "ProbeLastCall");
-    SetVersion = Control<ProbeSetVersionFn>(m_hModule, "ProbeSetVersion");
-    SetBases = Control<ProbeSetBasesFn>(m_hModule, "ProbeSetBases");
-    SetScan = Control<ProbeSetScanFn>(m_hModule, "ProbeSetScan");
-    EventResults = Control<ProbeEventResultsFn>(m_hModule, "ProbeEventResults");
-    Fire = Control<ProbeFireFn>(m_hModule, "ProbeFire");
+    Reset = ProbeControl<ProbeResetFn>(m_hModule, "ProbeReset");
+    SetReturn = ProbeControl<ProbeSetReturnFn>(m_hModule, "ProbeSetReturn");
+    LastCall = ProbeControl<ProbeLastCallFn>(m_hModule, "ProbeLastCall");
+    SetVersion = ProbeControl<ProbeSetVersionFn>(m_hModule, "ProbeSetVersion");
+    SetBases = ProbeControl<ProbeSetBasesFn>(m_hModule, "ProbeSetBases");
+    SetScan = ProbeControl<ProbeSetScanFn>(m_hModule, "ProbeSetScan");
+    EventResults = ProbeControl<ProbeEventResultsFn>(m_hModule, "ProbeEventResults");
+    Fire = ProbeControl<ProbeFireFn>(m_hModule, "ProbeFire");
     if (!m_hModule || !Reset || !Fire) throw std::runtime_error("the probe engine is missing");
     Reset();
 }
@@ -64,20 +55,14 @@ ProbeScan CProbe::Completing(LONG nKind, const char* pszName) {
 
 void EngineTest::SetUp() {
     ASSERT_EQ(0, g_nEngineRefs);
-    theApp.m_bSessionLoggingCapable = 1;
-    theApp.m_bLoggingEnabled = 1;
+    ServiceTest::SetUp();
     theApp.m_bLogDebug = 0;
-    theApp.m_bLogRequestBlocked = 1;
-    theApp.m_bLogRequestAllowed = 0;
-    theApp.m_config.m_bConsole = 0;
-    theApp.m_config.m_nEngineState = ENGINE_NONE;
     theApp.m_config.m_nConsoleEngineState = ENGINE_NONE;
-    theApp.m_config.m_bApplyToAllUsers = 1;
 }
 
 void EngineTest::TearDown() {
     while (g_nEngineRefs > 0) UnloadEngineLibrary();
-    EXPECT_EQ(0, theApp.m_nInterfaces);
+    ServiceTest::TearDown();
 }
 
 bool EngineTest::InitialiseFrom(const char* pszFolder) {
@@ -85,11 +70,4 @@ bool EngineTest::InitialiseFrom(const char* pszFolder) {
     theApp.m_config.m_strBasesFolder = TestFolder(pszFolder) + "Bases\\";
     theApp.m_bBasesFolderKnown = 1;
     return theApp.InitialiseZanthor();
-}
-
-std::vector<std::string> EngineTest::BodiesWith(const std::string& text) {
-    std::vector<std::string> found;
-    for (const std::string& body : sink.Bodies())
-        if (body.find(text) != std::string::npos) found.push_back(body);
-    return found;
 }

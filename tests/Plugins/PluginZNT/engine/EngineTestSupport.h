@@ -11,9 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "PluginTestSupport.h"
+#include "ServiceTest.h"
 #include "probe/Probe.h"
-#include "tests/support/AppStateScope.h"
 
 // TestFolder names the folders next to the test executable: "probe" (the probe engine),
 // "probe_lacking" (the probe without "zntef207"), "bin" (the stand-in engine, with the test
@@ -45,19 +44,15 @@ public:
     ProbeFireFn Fire;
 };
 
-// Logging on (session capable, enabled), Debug off, a service instance without engine; the
-// tear-down unloads what a test loaded, and the settings go back as they were.
-class EngineTest : public ::testing::Test {
+// The service fixture with Debug off and the probe engine mapped; the tear-down unloads what
+// a test loaded.
+class EngineTest : public ServiceTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
     // Points the application's folders at a test folder and initialises the engine there.
     bool InitialiseFrom(const char* pszFolder);
-    // The recorded line bodies that contain the text.
-    std::vector<std::string> BodiesWith(const std::string& text);
 
-    CAppStateScope appState;  // the settings go back after the tear-down
     CProbe probe;
-    RecordingSink sink;
 };

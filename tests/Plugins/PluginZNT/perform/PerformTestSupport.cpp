@@ -9,15 +9,6 @@
 #include "Plugins/PluginZNT/engine/UpdaterBinding.h"
 #include "tests/support/ScratchFolder.h"
 
-namespace {
-
-template <class F>
-F Control(HMODULE hModule, const char* pszName) {
-    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(::GetProcAddress(hModule, pszName)));
-}
-
-}  // namespace
-
 std::string ScratchFolder(const char* pszName) {
     std::string root = TestFolder("scratch");
     ::CreateDirectoryA(root.c_str(), nullptr);
@@ -46,12 +37,12 @@ bool WriteFile(const std::string& path, const std::string& content) {
 }
 
 CProbeUpdater::CProbeUpdater() : m_hModule(::LoadLibraryA((Folder() + "UpdSdk.dll").c_str())) {
-    SetReturn = Control<ProbeUpdSetReturnFn>(m_hModule, "ProbeUpdSetReturn");
-    SetDelay = Control<ProbeUpdSetDelayFn>(m_hModule, "ProbeUpdSetDelay");
-    m_pfnReset = Control<ProbeUpdResetFn>(m_hModule, "ProbeUpdReset");
-    m_pfnSetJournal = Control<ProbeUpdSetJournalFn>(m_hModule, "ProbeUpdSetJournal");
-    m_pfnCalls = Control<ProbeUpdCallsFn>(m_hModule, "ProbeUpdCalls");
-    m_pfnJournalResults = Control<ProbeUpdJournalResultsFn>(m_hModule, "ProbeUpdJournalResults");
+    SetReturn = ProbeControl<ProbeUpdSetReturnFn>(m_hModule, "ProbeUpdSetReturn");
+    SetDelay = ProbeControl<ProbeUpdSetDelayFn>(m_hModule, "ProbeUpdSetDelay");
+    m_pfnReset = ProbeControl<ProbeUpdResetFn>(m_hModule, "ProbeUpdReset");
+    m_pfnSetJournal = ProbeControl<ProbeUpdSetJournalFn>(m_hModule, "ProbeUpdSetJournal");
+    m_pfnCalls = ProbeControl<ProbeUpdCallsFn>(m_hModule, "ProbeUpdCalls");
+    m_pfnJournalResults = ProbeControl<ProbeUpdJournalResultsFn>(m_hModule, "ProbeUpdJournalResults");
     if (!m_hModule || !m_pfnReset || !m_pfnCalls || !m_pfnSetJournal || !m_pfnJournalResults)
         throw std::runtime_error("the probe updater is missing");
     m_pfnReset();
@@ -93,15 +84,9 @@ const std::string& CProbeUpdater::Folder() {
 
 void PerformTest::SetUp() {
     ASSERT_EQ(nullptr, g_hUpdaterModule);
-    theApp.m_bSessionLoggingCapable = 1;
-    theApp.m_bLoggingEnabled = 1;
+    ServiceTest::SetUp();
     theApp.m_bLogDebug = 1;
     theApp.m_bLogDatabaseUpdates = 1;
-    theApp.m_bLogRequestBlocked = 1;
-    theApp.m_bLogRequestAllowed = 0;
-    theApp.m_config.m_bConsole = 0;
-    theApp.m_config.m_nEngineState = ENGINE_NONE;
-    theApp.m_config.m_bApplyToAllUsers = 1;
     theApp.m_config.m_strEngineFolder = CProbeUpdater::Folder();
     theApp.m_config.m_strBasesFolder = CProbeUpdater::Folder() + "Bases\\";
 }
@@ -110,7 +95,7 @@ void PerformTest::TearDown() {
     for (ZanthorDataScanningInterface* p : objects) p->Release();
     objects.clear();
     while (g_nUpdaterRefs > 0) UnloadUpdaterLibrary();
-    EXPECT_EQ(0, theApp.m_nInterfaces);
+    ServiceTest::TearDown();
 }
 
 ZanthorDataScanningInterface* PerformTest::NewInterface(DWORD dwClientAddress, const char* pszUser) {
@@ -122,12 +107,4 @@ ZanthorDataScanningInterface* PerformTest::NewInterface(DWORD dwClientAddress, c
     p->m_strUser = pszUser;
     theApp.LabelChanged(p);
     return p;
-}
-
-std::vector<std::string> PerformTest::BodiesAt(int nLevel) {
-    std::vector<std::string> bodies;
-    for (const LoggedLine& l : sink.Lines()) {
-        if (l.level == nLevel) bodies.push_back(LineBody(l.line));
-    }
-    return bodies;
 }

@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "PluginTestSupport.h"
+#include "ServiceTest.h"
 #include "probe/ProbeUpdater.h"
-#include "tests/support/AppStateScope.h"
 
 class ZanthorDataScanningInterface;
 
@@ -48,20 +47,15 @@ private:
     ProbeUpdJournalResultsFn m_pfnJournalResults;
 };
 
-// Logging on (session capable, enabled, database updates), Debug on, a service instance
-// without an engine; the tear-down releases the test's interfaces, and the settings go back
-// as they were.
-class PerformTest : public ::testing::Test {
+// The service fixture with database updates and Debug logged and the engine folders at the
+// probe updater's; the tear-down releases the test's interfaces.
+class PerformTest : public ServiceTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
     // A new interface; the first one alive is the log target.
     ZanthorDataScanningInterface* NewInterface(DWORD dwClientAddress = 0x0A000001, const char* pszUser = "alice");
-    // The recorded line bodies of a level.
-    std::vector<std::string> BodiesAt(int nLevel);
 
-    CAppStateScope appState;  // the settings go back after the tear-down
-    RecordingSink sink;
     std::vector<ZanthorDataScanningInterface*> objects;
 };

@@ -90,7 +90,7 @@ TEST_F(StandInUpdateTest, NewerBasesAreInstalled) {
     EXPECT_TRUE(BodiesAt(LOG_EVENT).empty());
     EXPECT_EQ(NewerBases(), ReadFile(bases + "test.znb"));
     EXPECT_TRUE(FolderExists(bases + "\\Temp"));
-    EXPECT_EQ(0x40000, p->m_config.m_lastError.m_hr);
+    EXPECT_EQ(CLastError::kNoFailure, p->m_config.m_lastError.m_hr);
     EXPECT_EQ(nullptr, g_hUpdaterModule);
 }
 
@@ -125,7 +125,7 @@ TEST_F(StandInUpdateTest, UnreachableSourceFailsTheUpdate) {
     EXPECT_EQ(HRESULT(0x80070003), p->m_config.m_lastError.m_hr);
     EXPECT_EQ("zqDownload", p->m_config.m_lastError.m_strOperation);
     EXPECT_EQ("(80070003)", p->m_config.m_lastError.m_strMessage);
-    EXPECT_EQ(0x40000, theApp.m_config.m_lastError.m_hr);
+    EXPECT_EQ(CLastError::kNoFailure, theApp.m_config.m_lastError.m_hr);
     EXPECT_EQ(oldBases, ReadFile(bases + "test.znb"));
 }
 

@@ -142,7 +142,7 @@ TEST_F(UpdateRunTest, SuccessfulRunHandsTheUpdaterItsSettings) {
     EXPECT_TRUE(Events().empty());
     for (const std::string& body : sink.Bodies()) EXPECT_EQ(std::string::npos, body.find("s3cret")) << body;
     EXPECT_EQ(nullptr, g_hUpdaterModule);
-    EXPECT_EQ(0x40000, p->m_config.m_lastError.m_hr);
+    EXPECT_EQ(CLastError::kNoFailure, p->m_config.m_lastError.m_hr);
 }
 
 TEST_F(UpdateRunTest, NextRunNeverSeesPointersOfAFinishedRun) {
@@ -171,17 +171,17 @@ TEST_F(UpdateRunTest, OutcomesOfTheUpdater) {
         const char* errorOperation;
         const char* errorMessage;
     } cases[] = {
-        {"nothing to update", 0, 0, 10, 0, DSA_OK, kFullRun, {"Nothing to update"}, {}, 0x40000, "", ""},
-        {"positive initialise", 1, 0, 0, 0, DSA_OK, kFullRun, {}, {}, 0x40000, "", ""},
+        {"nothing to update", 0, 0, 10, 0, DSA_OK, kFullRun, {"Nothing to update"}, {}, CLastError::kNoFailure, "", ""},
+        {"positive initialise", 1, 0, 0, 0, DSA_OK, kFullRun, {}, {}, CLastError::kNoFailure, "", ""},
         {"failed download", 0, 0, LONG(0x8000FFFF), 0, DSA_ERROR_FAILED, kFullRun, {"Update failed - 8000ffff\n"},
          {"Unable to download antivirus database - update failed - Unexpected Error"}, HRESULT(0x8000FFFF),
          "zqDownload", "Unexpected Error"},
         {"unknown download code", 0, 0, 11, 0, DSA_ERROR_FAILED, kFullRun, {"Update failed - b\n"},
          {"Unable to download antivirus database - update failed - (b)"}, 11, "zqDownload", "(b)"},
         {"failed log callback", 0, 5, 0, 0, DSA_OK, kFullRun, {}, {"Setting updater log callback failed - 5\n"},
-         0x40000, "", ""},
+         CLastError::kNoFailure, "", ""},
         {"failed uninitialise", 0, 0, 0, LONG(0x80004005), DSA_OK, kFullRun, {},
-         {"Uninitialising Updater SDK failed, result 80004005"}, 0x40000, "", ""},
+         {"Uninitialising Updater SDK failed, result 80004005"}, CLastError::kNoFailure, "", ""},
         {"failed download and uninitialise", 0, 0, LONG(0x80070005), 2, DSA_ERROR_FAILED, kFullRun,
          {"Update failed - 80070005\n"},
          {"Unable to download antivirus database - update failed - General access denied error",
@@ -194,7 +194,7 @@ TEST_F(UpdateRunTest, OutcomesOfTheUpdater) {
         probe.SetReturn("DoDownload", k.download);
         probe.SetReturn("Uninitialize", k.uninit);
         ZanthorDataScanningInterface* o = NewInterface(0x0A000002, "bob");
-        theApp.m_config.m_lastError.Set(0x40000, "", "");
+        theApp.m_config.m_lastError.Set(CLastError::kNoFailure, "", "");
         std::vector<ProbeUpdCall> before = probe.Calls();
         sink.Clear();
         EXPECT_EQ(k.expected, o->Perform(6, nullptr, 0)) << k.name;
@@ -211,7 +211,7 @@ TEST_F(UpdateRunTest, OutcomesOfTheUpdater) {
         EXPECT_EQ(k.errorOperation, o->m_config.m_lastError.m_strOperation) << k.name;
         EXPECT_EQ(k.errorMessage, o->m_config.m_lastError.m_strMessage) << k.name;
         // The console's record is the application's: an update never touches it.
-        EXPECT_EQ(0x40000, theApp.m_config.m_lastError.m_hr) << k.name;
+        EXPECT_EQ(CLastError::kNoFailure, theApp.m_config.m_lastError.m_hr) << k.name;
         EXPECT_EQ(nullptr, g_hUpdaterModule) << k.name;
     }
 }
@@ -238,8 +238,8 @@ TEST_F(UpdateRunTest, FailedInitialiseEndsTheRun) {
     EXPECT_EQ(HRESULT(0x80004005), error.m_hr);
     EXPECT_EQ("zqInitializeEx", error.m_strOperation);
     EXPECT_EQ("Unspecified error", error.m_strMessage);
-    EXPECT_EQ(0x40000, theApp.m_config.m_lastError.m_hr);
-    EXPECT_EQ(0x40000, target->m_config.m_lastError.m_hr);
+    EXPECT_EQ(CLastError::kNoFailure, theApp.m_config.m_lastError.m_hr);
+    EXPECT_EQ(CLastError::kNoFailure, target->m_config.m_lastError.m_hr);
     EXPECT_EQ(nullptr, g_hUpdaterModule);
     // The record was never filled: no pointer into this run's storage.
     EXPECT_EQ(0u, Field<DWORD>(reinterpret_cast<const BYTE*>(&g_updaterSettings), 0x4c));
@@ -274,7 +274,7 @@ TEST_F(UpdateRunTest, MissingOrIncompleteLibraryFailsBeforeAnythingRuns) {
         EXPECT_EQ(nullptr, g_hUpdaterModule);
         EXPECT_EQ(nullptr, ::GetModuleHandleA((k.folder + "UpdSdk.dll").c_str()));
         EXPECT_FALSE(FolderExists(bases)) << "nothing else runs";
-        EXPECT_EQ(0x40000, o->m_config.m_lastError.m_hr);
+        EXPECT_EQ(CLastError::kNoFailure, o->m_config.m_lastError.m_hr);
     }
     EXPECT_TRUE(probe.Calls().empty());
 }

@@ -57,39 +57,14 @@ bool ContainsBytes(const std::vector<BYTE>& bytes, const std::string& text) {
     return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
 }
 
-// The application object's settings as its constructor leaves them, with the default templates.
-void ResetSettings() {
-    CPluginConfig& c = theApp.m_config;
-    c.m_bScanSynchronous = 0;
-    c.m_bScanPacked = c.m_bScanArchives = c.m_bScanEmailDatabase = c.m_bScanEmailPlain = 1;
-    c.m_bScanHeuristic = c.m_bScanRedundant = 0;
-    c.m_nHeuristicLevel = 0x2000;
-    for (int& a : c.m_actions) a = 0;
-    c.m_actions[ACT_CLEANED] = ACTION_PASS;
-    c.m_bApplyToAllUsers = 1;
-    c.m_overrides.clear();
-    c.m_responses.m_map.clear();
-    theApp.LoadDefaultResponses();
-    c.m_proxy = CUpdaterProxy();
-    c.m_strEngineFolder.clear();
-    theApp.m_bSessionLoggingCapable = 0;
-    theApp.m_bLoggingEnabled = 1;
-    theApp.m_bLogRequestBlocked = theApp.m_bLogDatabaseUpdates = theApp.m_bLogConfigChanges = 1;
-    theApp.m_bLogDebug = theApp.m_bLogRequestAllowed = 0;
-    theApp.m_nAutoRefresh = 0;
-    theApp.m_nEngines = 2;
-    theApp.m_nQueues = 0;
-    g_userList.RemoveAll();
-}
-
 class SettingsStore : public ::testing::Test {
 protected:
     void SetUp() override {
         ClearPluginRegistry();
-        ResetSettings();
+        ResetApplication();
     }
     void TearDown() override {
-        ResetSettings();
+        ResetApplication();
         ClearPluginRegistry();
     }
 };
@@ -144,52 +119,12 @@ TEST_F(SettingsStore, EmptyRegistryGivesTheDefaultsAndWritesNothing) {
     EXPECT_FALSE(RegKeyExists(kRoot, kPluginKey));
 }
 
-// Every saved setting away from its default, with the users, overrides and templates.
+// The rich settings, with those that only the registry carries.
 void SetEverySetting() {
-    CPluginConfig& c = theApp.m_config;
+    SetRichSettings();
     theApp.m_nEngines = 4;
     theApp.m_nQueues = 3;
-    c.m_bScanPacked = 0;
-    c.m_bScanArchives = 0;
-    c.m_bScanEmailDatabase = 0;
-    c.m_bScanEmailPlain = 0;
-    c.m_bScanHeuristic = 1;
-    c.m_bScanRedundant = 1;
-    c.m_nHeuristicLevel = 0x8000;
-    c.m_bScanSynchronous = 0;
-    for (int i = 0; i < ACT_COUNT; ++i) c.m_actions[i] = i % 3;
-    c.m_actions[ACT_MODE] = VIRAL_CUSTOM;
-    c.m_strEngineFolder = "C:\\Engine\\bin\\";
-    c.m_bApplyToAllUsers = 0;
-    g_userList.Add("alice", "Alice A.", 0, 7, 11, 12);
-    g_userList.Add("Zed", "", 0, 0, 0, 0);
-    g_userList.Add("Staff", "The staff", 5, 1, 0, 0);
-    g_userList.Find("Staff")->AddChild("alice", "", 0, 1, 0, 0);
-    COverride site{"http://trusted.example", OVERRIDE_SITE_NAME, COMPARE_EQUALS, 1};
-    COverride type{"text/plain", OVERRIDE_CONTENT_TYPE, COMPARE_STARTS_WITH, 0};
-    c.m_overrides = {site, type};
-    CResponseTemplate* infected = c.m_responses.GetTemplate(1);
-    infected->m_name = "My infected";
-    infected->SetTitle(0, "T0 ##VIRUS##");
-    infected->SetBody(0, "B0\r\nline");
-    infected->SetTitle(1, "T1");
-    infected->SetBody(1, "<b>B1</b>");
-    theApp.m_bLoggingEnabled = 1;
-    theApp.m_bLogRequestBlocked = 0;
-    theApp.m_bLogDatabaseUpdates = 1;
-    theApp.m_bLogConfigChanges = 0;
-    theApp.m_bLogDebug = 1;
-    theApp.m_bLogRequestAllowed = 1;
-    UpdaterProxyBlock& b = c.m_proxy.m_block;
-    b.bUse = 1;
-    b.bAutoDetect = 0;
-    b.bBypassLocal = 1;
-    b.bRequiresAuth = 1;
-    b.bUseNtlm = 1;
-    b.nPort = 8080;
-    c.m_proxy.SetAddress("proxy.example");
-    c.m_proxy.SetLoginName("svc-update");
-    c.m_proxy.SetPassword("Pa55-w0rd!");
+    theApp.m_config.m_strEngineFolder = "C:\\Engine\\bin\\";
 }
 
 TEST_F(SettingsStore, SaveWritesTheLayout) {
@@ -213,12 +148,12 @@ TEST_F(SettingsStore, SaveWritesTheLayout) {
 
     EXPECT_EQ(0u, Dword(kAccess, "Apply to all users"));
     EXPECT_EQ((std::vector<std::string>{"Receipient0", "Receipient1", "Receipient2"}), Subkeys(kAccess));
-    const char* const names[] = {"Staff", "Zed", "alice"};  // byte order of the names
+    const char* const names[] = {"Staff", "Zed", "bob"};  // byte order of the names
     for (int n = 0; n < 3; ++n) EXPECT_EQ(names[n], Text(kAccess + "\\Receipient" + std::to_string(n), "Name"));
     EXPECT_EQ(5u, Dword(kAccess + "\\Receipient0", "Group"));
     EXPECT_EQ("The staff", Text(kAccess + "\\Receipient0", "Description"));
     EXPECT_TRUE(Subkeys(kAccess + "\\Receipient0").empty());  // members are not stored
-    EXPECT_EQ(7u, Dword(kAccess + "\\Receipient2", "State"));
+    EXPECT_EQ(5u, Dword(kAccess + "\\Receipient0", "State"));
 
     EXPECT_EQ((std::vector<std::string>{"Override0", "Override1"}), Subkeys(kOverrides));
     EXPECT_EQ("http://trusted.example", Text(kOverrides + "\\Override0", "Location"));
@@ -227,9 +162,9 @@ TEST_F(SettingsStore, SaveWritesTheLayout) {
     EXPECT_EQ(0u, Dword(kOverrides + "\\Override1", "Enabled"));
 
     std::vector<std::string> responses = Subkeys(kResponses);
-    EXPECT_EQ(10u, responses.size());
+    EXPECT_EQ(2u, responses.size());
     EXPECT_TRUE(Has(responses, "My infected"));
-    EXPECT_TRUE(Has(responses, "Access denied"));
+    EXPECT_TRUE(Has(responses, "Denied"));
     const std::string infected = kResponses + "\\My infected";
     EXPECT_EQ(1u, Dword(infected, "Code"));
     EXPECT_EQ("My infected", Text(infected, "Descript"));
@@ -239,7 +174,7 @@ TEST_F(SettingsStore, SaveWritesTheLayout) {
     EXPECT_EQ("<b>B1</b>", Text(infected, "HTML Body"));
 
     EXPECT_EQ(0x1Au, Dword(kLogging, "Options"));
-    EXPECT_EQ(1u, Dword(kLogging, "Enabled"));
+    EXPECT_EQ(0u, Dword(kLogging, "Enabled"));
 
     EXPECT_EQ(1u, Dword(kProxy, "Use"));
     EXPECT_EQ(0u, Dword(kProxy, "AutoDetect"));
@@ -260,7 +195,7 @@ TEST_F(SettingsStore, RoundTripOfEverySetting) {
     SetEverySetting();
     theApp.SaveSettings();
     RegWriteDWORD(kRoot, (kUrlList + "\\0").c_str(), "x", 1);
-    ResetSettings();
+    ResetApplication();
     theApp.m_config.m_proxy.SetPassword("stale");
 
     EXPECT_TRUE(theApp.LoadSettings());
@@ -282,15 +217,18 @@ TEST_F(SettingsStore, RoundTripOfEverySetting) {
     EXPECT_FALSE(RegKeyExists(kRoot, kUrlList.c_str()));
 
     ASSERT_EQ(3u, g_userList.m_map.size());
-    const CUserEntry* alice = g_userList.Find("alice");
-    ASSERT_NE(nullptr, alice);
-    EXPECT_EQ("Alice A.", alice->m_strDescription);
-    EXPECT_EQ(1, alice->m_nState);  // a stored state reads back as a switch
-    EXPECT_EQ(0, alice->m_hostFlag);
-    EXPECT_EQ(0, alice->m_hostValue);
-    EXPECT_EQ(1, g_userList.Find("Staff")->m_bGroup);
-    EXPECT_TRUE(g_userList.Find("Staff")->m_members.empty());
-    EXPECT_EQ(0, g_userList.Find("Zed")->m_nState);
+    const CUserEntry* bob = g_userList.Find("bob");
+    ASSERT_NE(nullptr, bob);
+    EXPECT_EQ("Bob B.", bob->m_strDescription);
+    EXPECT_EQ(0, bob->m_nState);
+    EXPECT_EQ(0, bob->m_hostValue);  // not stored
+    const CUserEntry* staff = g_userList.Find("Staff");
+    ASSERT_NE(nullptr, staff);
+    EXPECT_EQ(1, staff->m_bGroup);
+    EXPECT_EQ(1, staff->m_nState);  // a stored state reads back as a switch
+    EXPECT_EQ(0, staff->m_hostFlag);
+    EXPECT_TRUE(staff->m_members.empty());
+    EXPECT_EQ(1, g_userList.Find("Zed")->m_nState);
 
     ASSERT_EQ(2u, c.m_overrides.size());
     EXPECT_EQ("http://trusted.example", c.m_overrides.front().m_strLocation);
@@ -307,9 +245,10 @@ TEST_F(SettingsStore, RoundTripOfEverySetting) {
     EXPECT_STREQ("B0\r\nline", infected.m_body[0]);
     EXPECT_STREQ("T1", infected.m_title[1]);
     EXPECT_STREQ("<b>B1</b>", infected.m_body[1]);
-    EXPECT_STREQ("Suspicious", c.m_responses.m_map.at(3).m_name);
+    EXPECT_STREQ("Denied", c.m_responses.m_map.at(6).m_name);
+    EXPECT_STREQ("Suspicious", c.m_responses.m_map.at(3).m_name);  // built-in again
 
-    EXPECT_EQ(1, theApp.m_bLoggingEnabled);
+    EXPECT_EQ(0, theApp.m_bLoggingEnabled);
     EXPECT_EQ(0, theApp.m_bLogRequestBlocked);
     EXPECT_EQ(1, theApp.m_bLogDatabaseUpdates);
     EXPECT_EQ(0, theApp.m_bLogConfigChanges);
