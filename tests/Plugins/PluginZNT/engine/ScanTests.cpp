@@ -495,18 +495,20 @@ TEST_F(ScanTest, StopWaitsForTheScansInFlight) {
     VerifyRun run = {Stream(false), 0};
     HANDLE hScan = StartSlowScan(probe, 1000, run);
     ASSERT_EQ(1, g_engineUse.InFlight());
+    const DWORD dwStarted = ::GetTickCount();
     HANDLE hStop = ::CreateThread(nullptr, 0, StopThread, nullptr, 0, nullptr);
     ::Sleep(100);
     EXPECT_EQ(DSA_ERROR_PLUGIN_DISABLED, during->Verify());
     ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(hStop, 10000));
-    // By the time the stop is through, the scan has its verdict from the engine.
-    EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(hScan, 0));
-    ::WaitForSingleObject(hScan, 10000);
+    // The stop is through only once the scan has left the engine, a good part of its
+    // second later (its thread may still be on its way out).
+    EXPECT_EQ(0, g_engineUse.InFlight());
+    EXPECT_GE(::GetTickCount() - dwStarted, 500u);
+    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(hScan, 10000));
     ::CloseHandle(hScan);
     ::CloseHandle(hStop);
     EXPECT_EQ(DSA_RESULT_PASS, run.dwResult);
     EXPECT_EQ(ENGINE_NONE, theApp.m_config.m_nEngineState);
-    EXPECT_EQ(0, g_engineUse.InFlight());
     // The next start scans again.
     ASSERT_TRUE(InitialiseFrom("probe"));
     ProbeScan clean = CProbe::Completing(SCAN_CLEAN, "");
