@@ -78,6 +78,8 @@ public:
         return *pcb = m_copy.size(), m_copy.data();
     }
     uint64_t BytesRead() const { return m_cbRead; }
+    // Whole() is to come only once the source has been read to its end.
+    bool Keeping() const { return !m_pDirect && m_bKeeping; }
 
 private:
     CByteSource& m_source;
@@ -379,7 +381,9 @@ bool ScanObject(CScanSession& session, CByteSource& source, unsigned nDepth) {
     } else if (format == Format::Gzip) {
         ScanGzip(session, reader, nDepth + 1);
     }
-    reader.Drain(nDepth > 0);
+    // Known clean or not, the data may still prove an archive by its end record, which comes
+    // last: a file is read on as long as it is kept for that.
+    reader.Drain(nDepth > 0 || kept.Keeping());
     if (format == Format::Gzip || session.Stopped()) return reader.KnownClean();
 
     size_t cbWhole = 0;

@@ -45,9 +45,9 @@ bool CObjectReader::Skip(uint64_t cb) {
     }
 }
 
-void CObjectReader::Drain(bool bMember) {
+void CObjectReader::Drain(bool bWhole) {
     do m_nStart = m_nEnd;
-    while (!m_session.Stopped() && (bMember || !KnownClean()) && Fill());
+    while (!m_session.Stopped() && (bWhole || !KnownClean()) && Fill());
 }
 
 // Reads one piece behind the buffered bytes.

@@ -65,8 +65,8 @@ public:
     // Consumes cb bytes, reading on as needed: false when the data ends first.
     bool Skip(uint64_t cb);
     // Reads the rest of the object, so that the matcher and, for a member, its container see
-    // all of it. The data itself, which has no container, ends early once known clean.
-    void Drain(bool bMember);
+    // all of it. Unless bWhole, it ends early once known clean.
+    void Drain(bool bWhole);
 
     // The object is an archive being looked inside. Its bytes hold its stored members' bytes,
     // so a known-clean signature among them speaks for a member, not for the archive: only

@@ -153,11 +153,31 @@ TEST_F(EngineArchiveTest, WithoutTheArchivesFlagTheBytesAreMatchedAsTheyStand) {
 TEST_F(EngineArchiveTest, AKnownCleanSignatureClearsOnlyTheMemberItIsIn) {
     m_scratch.Write("Bases\\clean.znb", BasesText(1, "2024-01-15", {{0, "Known.Clean", "ZNT-KNOWN-CLEAN"}}));
     ASSERT_EQ(m_engine.Initialise(m_strBases), S_OK);
-    std::string cleared = "ZNT-KNOWN-CLEAN " + m_testFile;
-    EXPECT_EQ(Scan(cleared).nKind, kKindClean);
-    EXPECT_EQ(Scan(Zip1("a", cleared, false)).nKind, kKindClean);
-    // Stored members' bytes are the archive's bytes too: they must not clear the archive.
-    EXPECT_EQ(Scan(Zip({{"a", cleared, false}, {"b", m_testFile, true}})).nKind, kKindInfected);
+    const std::string cleared = "ZNT-KNOWN-CLEAN " + m_testFile;
+    const std::string clearedAndTestFile = Zip({{"a", cleared, false}, {"b", m_testFile, true}});
+    const struct {
+        const char* pszCase;
+        std::string data;
+        LONG nKind;
+    } cases[] = {
+        {"the data itself", cleared, kKindClean},
+        {"a stored member", Zip1("a", cleared, false), kKindClean},
+        // Stored members' bytes are the archive's bytes too: they must not clear the archive.
+        {"a stored member beside the test file", clearedAndTestFile, kKindInfected},
+        {"the same behind a prefix", std::string(64, 'Z') + clearedAndTestFile, kKindInfected},
+        {"the same behind the spanning marker", "PK\x07\x08" + clearedAndTestFile, kKindInfected},
+        // The prefix is the archive's own bytes, and an archive is never cleared as a whole.
+        {"the prefix of a ZIP holding the test file", "ZNT-KNOWN-CLEAN " + Zip1("eicar.com", m_testFile),
+         kKindInfected},
+        {"the same inside a stored member", Zip1("sfx.exe", "ZNT-KNOWN-CLEAN " + Zip1("eicar.com", m_testFile), false),
+         kKindInfected},
+    };
+    for (const auto& c : cases) {
+        for (Target target : {Target::Memory, Target::File}) {
+            SCOPED_TRACE(testing::Message() << c.pszCase << (target == Target::File ? " file" : " memory"));
+            EXPECT_EQ(Scan(c.data, target).nKind, c.nKind);
+        }
+    }
 }
 
 TEST_F(EngineArchiveTest, ABombIsNotScannedAndNeverClean) {
