@@ -3,6 +3,7 @@
 
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/PluginZNTInterface.h"
+#include "Plugins/PluginZNT/ScanFlags.h"
 #include "Plugins/PluginZNT/UrlDecode.h"
 #include "Plugins/PluginZNT/engine/EngineTable.h"
 #include "Plugins/PluginZNT/engine/EngineUse.h"
@@ -10,13 +11,6 @@
 #include "common/LogText.h"
 
 namespace {
-
-// Scan flags of the engine calls.
-constexpr DWORD SCAN_FLAG_PACKED = 0x01;
-constexpr DWORD SCAN_FLAG_ARCHIVES = 0x02;
-constexpr DWORD SCAN_FLAG_EMAIL_DATABASE = 0x20;
-constexpr DWORD SCAN_FLAG_EMAIL_PLAIN = 0x40;
-constexpr DWORD SCAN_FLAG_FILE_HEURISTIC = 0x4000;
 
 // What tells a memory scan from a file scan: names in the traces, the barrier's place and
 // the engine entry that is called.
@@ -31,14 +25,11 @@ struct ScanRoute {
 
 int Tick() { return int(::GetTickCount()); }
 
+// A file scan takes the medium heuristic level, whatever the setting.
 DWORD ScanFlags(const CPluginConfig& config, bool bFile) {
-    DWORD flags = 0;
-    if (config.m_bScanPacked) flags |= SCAN_FLAG_PACKED;
-    if (config.m_bScanArchives) flags |= SCAN_FLAG_ARCHIVES;
-    if (config.m_bScanEmailDatabase) flags |= SCAN_FLAG_EMAIL_DATABASE;
-    if (config.m_bScanEmailPlain) flags |= SCAN_FLAG_EMAIL_PLAIN;
-    if (config.m_bScanHeuristic) flags |= bFile ? SCAN_FLAG_FILE_HEURISTIC : DWORD(config.m_nHeuristicLevel);
-    return flags;
+    return EngineScanFlags({config.m_bScanPacked != 0, config.m_bScanArchives != 0, config.m_bScanEmailDatabase != 0,
+                            config.m_bScanEmailPlain != 0, config.m_bScanHeuristic != 0,
+                            bFile ? kScanFlagHeuristicMedium : DWORD(config.m_nHeuristicLevel)});
 }
 
 HRESULT CallEngine(const ZanthorDataScanningInterface& o, const ScanRoute& route, const char* pszPath, DWORD dwFlags,

@@ -36,7 +36,8 @@ constexpr DWORD kDefaultThreads = 4;
 constexpr DWORD kStreamPiece = 64 * 1024;
 constexpr DWORD kAppendTotal = 64 * 1024 * 1024;
 constexpr DWORD kAppendPiece = 4 * 1024;
-constexpr DWORD kScanFlags = 0x63;  // packed, archives, both mail formats: the plug-in's defaults
+// The plug-in's defaults.
+constexpr DWORD kScanFlags = kScanFlagPacked | kScanFlagArchives | kScanFlagEmailDatabase | kScanFlagEmailPlain;
 constexpr double kMB = 1024.0 * 1024.0;
 constexpr DWORD kApplyStreamSize = 64 * 1024;
 constexpr size_t kBlobFixedHead = 13 * 4 + 6 + 4 + 1;  // actions, scan options, level, apply-to-all

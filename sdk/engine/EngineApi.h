@@ -18,9 +18,16 @@ enum EngineResultKind : LONG {
     kKindPasswordProtected = 10,
 };
 
-// The scan flag that has the engine look inside ZIP and gzip archives; the other flags are
-// accepted and not used.
+// The scan flags of the scan calls. Archives has the engine look inside ZIP and gzip
+// archives; the others are accepted and not used.
+constexpr DWORD kScanFlagPacked = 0x01;
 constexpr DWORD kScanFlagArchives = 0x02;
+constexpr DWORD kScanFlagEmailDatabase = 0x20;
+constexpr DWORD kScanFlagEmailPlain = 0x40;
+// The heuristic levels: at most one of them in a call.
+constexpr DWORD kScanFlagHeuristicLow = 0x2000;
+constexpr DWORD kScanFlagHeuristicMedium = 0x4000;
+constexpr DWORD kScanFlagHeuristicHigh = 0x8000;
 
 // The result record a scan call fills when the caller passes one (264 bytes).
 struct EngineResultRecord {

@@ -12,6 +12,7 @@
 
 #include "Plugins/PluginZNT/engine/ScanJob.h"
 #include "framework/WinThread.h"
+#include "sdk/engine/EngineApi.h"
 
 // The message that carries a heap CScanJob in wParam; the receiver frees it when m_bOwned,
 // with ReleaseScanRecord.
@@ -112,7 +113,8 @@ public:
     HWND m_hWndTarget = nullptr;
     UINT m_uMessage = 0;
     int m_nMode = SCAN_MODE_RECURSE;
-    int m_nScanMask = 0x63;
+    // The four content flags, no heuristics.
+    int m_nScanMask = int(kScanFlagPacked | kScanFlagArchives | kScanFlagEmailDatabase | kScanFlagEmailPlain);
     int m_nFifthArgument = -1;
     int m_nSecondArgument = 4;
     std::string m_strPath;

@@ -1,6 +1,7 @@
 #include "Plugins/PluginZNT/console/QuickScanPage.h"
 
 #include "Plugins/PluginZNT/PluginZNT.h"
+#include "Plugins/PluginZNT/console/HeuristicLevels.h"
 #include "Plugins/PluginZNT/console/PluginConfigDlg.h"
 #include "Plugins/PluginZNT/engine/EngineTable.h"
 #include "Plugins/PluginZNT/res/resource.h"
@@ -10,6 +11,7 @@
 #include "framework/FileDialog.h"
 #include "framework/FolderBrowser.h"
 #include "framework/MessageBox.h"
+#include "sdk/engine/EngineApi.h"
 
 const char kQuickScanKey[] =
     "Software\\Tendrix Software\\Mardock\\Data Scanning Plugins\\Installed\\Zanthor AntiVirus for Veltrane";
@@ -17,22 +19,38 @@ const char kQuickScanKey[] =
 namespace {
 
 constexpr int kNavigatorImage = 7;
-constexpr int kLevelLow = 0x2000;
-constexpr int kLevelMedium = 0x4000;
-constexpr int kLevelHigh = 0x8000;
 
 const int kScanControls[] = {IDC_QUICK_SCAN_FOLDER, IDC_QUICK_BROWSE_FOLDER, IDC_QUICK_BROWSE_FILE,
                              IDC_QUICK_SCAN_FILE, IDC_QUICK_FOLDER, IDC_QUICK_FILE, IDC_QUICK_SUB_FOLDERS,
                              IDC_QUICK_PACKED, IDC_QUICK_EMAIL_DATABASES, IDC_QUICK_ARCHIVES,
                              IDC_QUICK_EMAIL_PLAIN, IDC_QUICK_HEURISTIC, IDC_QUICK_LEVEL, IDC_QUICK_ACTION};
 
-int ReadOption(const char* pszValue, DWORD dwDefault) {
-    return int(RegReadDWORD(HKEY_CURRENT_USER, kQuickScanKey, pszValue, dwDefault));
-}
+// The user's registry values, in the order Apply writes them. The heuristic level is
+// apart: it is read into the list index and written only from a selected entry.
+struct TextOption {
+    const char* pszName;
+    CString CQuickScanPage::*pMember;
+};
+const TextOption kTextOptions[] = {
+    {"FileScanFolder", &CQuickScanPage::m_strFolder},
+    {"FileScanFile", &CQuickScanPage::m_strFile},
+};
 
-void WriteOption(const char* pszValue, int nValue) {
-    RegWriteDWORD(HKEY_CURRENT_USER, kQuickScanKey, pszValue, DWORD(nValue));
-}
+struct NumberOption {
+    const char* pszName;
+    int CQuickScanPage::*pMember;
+    DWORD dwDefault;
+};
+const NumberOption kNumberOptions[] = {
+    {"FileScanAction", &CQuickScanPage::m_nActionIndex, 0},
+    {"FileScanSubFolders", &CQuickScanPage::m_bSubFolders, 1},
+    {"FileScan Packed Files", &CQuickScanPage::m_bPacked, 1},
+    {"FileScan Archive Files", &CQuickScanPage::m_bArchives, 1},
+    {"FileScan Mail Database", &CQuickScanPage::m_bEmailDatabases, 1},
+    {"FileScan Plain Email", &CQuickScanPage::m_bEmailPlain, 1},
+    {"FileScan Use Heuristics", &CQuickScanPage::m_bHeuristic, 0},
+};
+const char kLevelValue[] = "FileScan Heuristic Level";
 
 int ActionOfIndex(int nIndex) {
     switch (nIndex) {
@@ -54,16 +72,11 @@ END_MESSAGE_MAP()
 
 CQuickScanPage::CQuickScanPage() : CPluginPage(IDD_QUICK_SCAN) {
     m_nImage = kNavigatorImage;
-    m_bArchives = ReadOption("FileScan Archive Files", 1);
-    m_bEmailDatabases = ReadOption("FileScan Mail Database", 1);
-    m_bPacked = ReadOption("FileScan Packed Files", 1);
-    m_bEmailPlain = ReadOption("FileScan Plain Email", 1);
-    m_bHeuristic = ReadOption("FileScan Use Heuristics", 0);
-    m_nLevelIndex = ReadOption("FileScan Heuristic Level", kLevelLow);
-    m_nActionIndex = ReadOption("FileScanAction", 0);
-    m_bSubFolders = ReadOption("FileScanSubFolders", 1);
-    m_strFile = RegReadString(HKEY_CURRENT_USER, kQuickScanKey, "FileScanFile", "");
-    m_strFolder = RegReadString(HKEY_CURRENT_USER, kQuickScanKey, "FileScanFolder", "");
+    for (const NumberOption& o : kNumberOptions)
+        this->*o.pMember = int(RegReadDWORD(HKEY_CURRENT_USER, kQuickScanKey, o.pszName, o.dwDefault));
+    m_nLevelIndex = int(RegReadDWORD(HKEY_CURRENT_USER, kQuickScanKey, kLevelValue, kScanFlagHeuristicLow));
+    for (const TextOption& o : kTextOptions)
+        this->*o.pMember = RegReadString(HKEY_CURRENT_USER, kQuickScanKey, o.pszName, "");
 }
 
 CQuickScanPage::~CQuickScanPage() { ZntReleaseQuickScan(); }
@@ -83,13 +96,8 @@ void CQuickScanPage::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CQuickScanPage::OnInitDialog() {
     CPluginPage::OnInitDialog();
-    CComboBox level(GetDlgItem(IDC_QUICK_LEVEL));
-    m_nLowItem = level.AddString("Low (Faster)");
-    m_nMediumItem = level.AddString("Medium");
-    m_nHighItem = level.AddString("High (Slow)");
-    m_nLevelIndex = m_nLevelIndex == kLevelMedium ? m_nMediumItem
-                    : m_nLevelIndex == kLevelHigh ? m_nHighItem
-                                                  : m_nLowItem;
+    FillHeuristicLevels(GetDlgItem(IDC_QUICK_LEVEL), &m_nLowItem, &m_nMediumItem, &m_nHighItem);
+    m_nLevelIndex = HeuristicLevelItem(m_nLevelIndex, m_nLowItem, m_nMediumItem, m_nHighItem);
     if (!theApp.IsEngineAvailable()) {
         EnableScanControls(false);
         CWnd(GetDlgItem(IDC_QUICK_UNAVAILABLE)).ShowWindow(SW_SHOW);
@@ -157,25 +165,16 @@ void CQuickScanPage::StartScan(bool bFile) {
 }
 
 int CQuickScanPage::SelectedLevel() const {
-    if (m_nLevelIndex < 0) return 0;
-    if (m_nLevelIndex == m_nLowItem) return kLevelLow;
-    if (m_nLevelIndex == m_nMediumItem) return kLevelMedium;
-    if (m_nLevelIndex == m_nHighItem) return kLevelHigh;
-    return 0;
+    return HeuristicLevelOfItem(m_nLevelIndex, m_nLowItem, m_nMediumItem, m_nHighItem);
 }
 
 bool CQuickScanPage::Apply() {
     if (!UpdateData(TRUE)) return false;
-    RegWriteString(HKEY_CURRENT_USER, kQuickScanKey, "FileScanFolder", m_strFolder);
-    RegWriteString(HKEY_CURRENT_USER, kQuickScanKey, "FileScanFile", m_strFile);
-    WriteOption("FileScanAction", m_nActionIndex);
-    WriteOption("FileScanSubFolders", m_bSubFolders);
-    WriteOption("FileScan Packed Files", m_bPacked);
-    WriteOption("FileScan Archive Files", m_bArchives);
-    WriteOption("FileScan Mail Database", m_bEmailDatabases);
-    WriteOption("FileScan Plain Email", m_bEmailPlain);
-    WriteOption("FileScan Use Heuristics", m_bHeuristic);
+    for (const TextOption& o : kTextOptions)
+        RegWriteString(HKEY_CURRENT_USER, kQuickScanKey, o.pszName, this->*o.pMember);
+    for (const NumberOption& o : kNumberOptions)
+        RegWriteDWORD(HKEY_CURRENT_USER, kQuickScanKey, o.pszName, DWORD(this->*o.pMember));
     // With no entry selected the stored level stays.
-    if (int level = SelectedLevel()) WriteOption("FileScan Heuristic Level", level);
+    if (int level = SelectedLevel()) RegWriteDWORD(HKEY_CURRENT_USER, kQuickScanKey, kLevelValue, DWORD(level));
     return true;
 }

@@ -9,6 +9,7 @@
 
 #include "Plugins/PluginZNT/PluginNames.h"
 #include "Plugins/PluginZNT/PluginZNT.h"
+#include "Plugins/PluginZNT/ScanFlags.h"
 #include "Plugins/PluginZNT/console/PluginConfigDlg.h"
 #include "Plugins/PluginZNT/console/QuickScanPage.h"
 #include "Plugins/PluginZNT/res/resource.h"
@@ -174,8 +175,8 @@ bool CScanProgressPage::StartScan(const char* pszPath, CQuickScanPage*) {
     m_timeStarted = Now();
     m_pWorker = new CFileScanThread(pszPath);
     m_pWorker->m_bAutoDelete = FALSE;
-    m_pWorker->m_nScanMask = (m_bArchives ? 0x02 : 0) | (m_bPacked ? 0x01 : 0) | (m_bEmailDatabases ? 0x20 : 0) |
-                             (m_bEmailPlain ? 0x40 : 0) | (m_bHeuristic ? m_nHeuristicLevel : 0);
+    m_pWorker->m_nScanMask = int(EngineScanFlags({m_bPacked != 0, m_bArchives != 0, m_bEmailDatabases != 0,
+                                                  m_bEmailPlain != 0, m_bHeuristic != 0, DWORD(m_nHeuristicLevel)}));
     m_pWorker->m_nMode = (m_bSubFolders ? SCAN_MODE_RECURSE : 0) | (m_nAction == QUICK_SCAN_CLEAN ? SCAN_MODE_CURE : 0);
     // Not tested: a worker without a thread leaves the page running until the dialog ends.
     // Records that cannot reach the record window come to the page itself.

@@ -68,7 +68,7 @@ public:
     BYTE m_bEmailPlain = 1;
     BYTE m_bHeuristic = 0;
     BYTE m_bSubFolders = 1;
-    int m_nHeuristicLevel = 0x2000;
+    int m_nHeuristicLevel = int(kScanFlagHeuristicLow);
     int m_nFiles = 0;
     int m_nFolders = 0;
     int m_nDeleted = 0;

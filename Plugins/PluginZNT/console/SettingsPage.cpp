@@ -2,6 +2,7 @@
 
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/console/AdvancedResponseDlg.h"
+#include "Plugins/PluginZNT/console/HeuristicLevels.h"
 #include "Plugins/PluginZNT/res/resource.h"
 #include "framework/Controls.h"
 #include "framework/DataExchange.h"
@@ -13,10 +14,6 @@ BEGIN_MESSAGE_MAP(CSettingsPage, CPluginPage)
 END_MESSAGE_MAP()
 
 namespace {
-const int kLevelLow = 0x2000;
-const int kLevelMedium = 0x4000;
-const int kLevelHigh = 0x8000;
-
 const int kScanOptionBoxes[] = {IDC_SETTINGS_PACKED, IDC_SETTINGS_ARCHIVES, IDC_SETTINGS_EMAIL_DATABASES,
                                 IDC_SETTINGS_EMAIL_PLAIN, IDC_SETTINGS_HEURISTIC};
 
@@ -30,8 +27,7 @@ CSettingsPage::CSettingsPage() : CPluginPage(IDD_SETTINGS) {
     CopyScanOptions();
     int mode = theApp.m_config.m_actions[ACT_MODE];
     m_nActionIndex = mode == VIRAL_DISCARD ? 1 : mode == VIRAL_CUSTOM ? 2 : 0;
-    int level = theApp.m_config.m_nHeuristicLevel;
-    m_nLevelIndex = level == kLevelMedium ? 1 : level == kLevelHigh ? 2 : 0;
+    m_nLevelIndex = HeuristicLevelPosition(theApp.m_config.m_nHeuristicLevel);
 }
 
 void CSettingsPage::CopyScanOptions() {
@@ -65,17 +61,14 @@ BOOL CSettingsPage::OnInitDialog() {
     int mode = theApp.m_config.m_actions[ACT_MODE];
     m_nActionIndex = mode == VIRAL_DISCARD ? m_nDiscardItem : mode == VIRAL_CUSTOM ? m_nCustomItem : m_nQuarantineItem;
 
-    CComboBox level(GetDlgItem(IDC_SETTINGS_LEVEL));
-    m_nLowItem = level.AddString("Low (Faster)");
-    m_nMediumItem = level.AddString("Medium");
-    m_nHighItem = level.AddString("High (Slow)");
-    int stored = theApp.m_config.m_nHeuristicLevel;
-    m_nLevelIndex = stored == kLevelMedium ? m_nMediumItem : stored == kLevelHigh ? m_nHighItem : m_nLowItem;
+    HWND hLevel = GetDlgItem(IDC_SETTINGS_LEVEL);
+    FillHeuristicLevels(hLevel, &m_nLowItem, &m_nMediumItem, &m_nHighItem);
+    m_nLevelIndex = HeuristicLevelItem(theApp.m_config.m_nHeuristicLevel, m_nLowItem, m_nMediumItem, m_nHighItem);
 
     OnActionSelChange();
     for (int id : kScanOptionBoxes) ::EnableWindow(GetDlgItem(id), TRUE);
     action.EnableWindow(TRUE);
-    level.EnableWindow(m_bHeuristic != 0);
+    ::EnableWindow(hLevel, m_bHeuristic != 0);
     return TRUE;
 }
 
@@ -120,13 +113,7 @@ bool CSettingsPage::Apply() {
         else if (m_nActionIndex == m_nQuarantineItem)
             c.m_actions[ACT_MODE] = VIRAL_QUARANTINE;
     }
-    if (m_nLevelIndex >= 0) {
-        if (m_nLevelIndex == m_nLowItem)
-            c.m_nHeuristicLevel = kLevelLow;
-        else if (m_nLevelIndex == m_nMediumItem)
-            c.m_nHeuristicLevel = kLevelMedium;
-        else if (m_nLevelIndex == m_nHighItem)
-            c.m_nHeuristicLevel = kLevelHigh;
-    }
+    if (int level = HeuristicLevelOfItem(m_nLevelIndex, m_nLowItem, m_nMediumItem, m_nHighItem))
+        c.m_nHeuristicLevel = level;
     return true;
 }

@@ -7,6 +7,7 @@
 #include "Plugins/PluginZNT/settings/UserList.h"
 #include "common/RegKeyEnum.h"
 #include "common/Registry.h"
+#include "sdk/engine/EngineApi.h"
 
 namespace {
 
@@ -209,7 +210,7 @@ bool CPluginApp::LoadSettings() {
     m_nEngines = int(ReadDword(plugin, "Engines", 2));
     m_nQueues = int(ReadDword(plugin, "Queues", 0));
     for (const FlagValue& f : kScanFlags) m_config.*f.member = ReadFlag(plugin, f.name, f.def);
-    m_config.m_nHeuristicLevel = int(ReadDword(plugin, "HeuristicLevel", 0x2000));
+    m_config.m_nHeuristicLevel = int(ReadDword(plugin, "HeuristicLevel", kScanFlagHeuristicLow));
     for (const ActionValue& a : kActions) m_config.m_actions[a.index] = int(ReadDword(plugin, a.name, a.def));
 
     m_config.m_bApplyToAllUsers = ReadFlag(AccessRightsKey(), "Apply to all users", 1);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ConsoleEngineFolder.h"
+#include "ConfigSheet.h"
 #include "GuiDriver.h"
 #include "Plugins/PluginZNT/PluginZNT.h"
 #include "Plugins/PluginZNT/console/PluginConfigDlg.h"
@@ -20,6 +21,7 @@
 #include "Plugins/PluginZNT/res/resource.h"
 #include "QuickScanTestSupport.h"
 #include "common/Registry.h"
+#include "framework/TreeCtrl.h"
 #include "framework/UniqueHandle.h"
 #include "tests/platform/engine/TestFiles.h"
 
@@ -32,76 +34,57 @@ struct Row {
     bool operator==(const Row& o) const { return status == o.status && additional == o.additional && action == o.action; }
 };
 
-std::string Text(HWND hWnd) {
-    char text[1024] = "";
-    ::GetWindowTextA(hWnd, text, sizeof text);
-    return text;
+// The pages by a control of their own; the Progress page has none before the first scan.
+HWND QuickPage(HWND hDialog) { return console::PageWith(hDialog, IDC_QUICK_FOLDER); }
+HWND ProgressPage(HWND hDialog) { return console::PageWith(hDialog, IDC_PROGRESS_ABORT); }
+
+// Shows the Quick scan page as a click on its navigator item does, and returns once the
+// dialog's thread has done the switch, the page's exchange included.
+HWND ShowQuickScan(HWND hDialog) {
+    HWND hPage = console::ShowPage(hDialog, "Quick scan", IDC_QUICK_FOLDER);
+    EXPECT_NE(nullptr, hPage);
+    ::SendMessageA(hDialog, WM_NULL, 0, 0);
+    return hPage;
 }
 
-// What the driver does and reads, from its own thread.
-struct Driver {
-    explicit Driver(CPluginConfigDlg& d) : dialog(d) {}
-    HWND Quick(int id) const { return dialog.m_pageQuickScan.GetDlgItem(id); }
-    HWND Progress(int id) const { return dialog.m_pageProgress.GetDlgItem(id); }
-    void ShowQuickScan() const {
-        HTREEITEM item = dialog.m_sheet.FindPageItem(&dialog.m_pageQuickScan);
-        ::PostMessageA(dialog.m_sheet.m_tree.m_hWnd, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
-        EXPECT_TRUE(gui::WaitUntil([&] { return dialog.m_sheet.GetActivePage() == &dialog.m_pageQuickScan; }));
-        // Returns once the dialog's thread has done the switch, the page's exchange included.
-        ::SendMessageA(dialog.m_hWnd, WM_NULL, 0, 0);
-    }
-    void SetText(int id, const std::string& text) const {
-        ::SendMessageA(Quick(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    }
-    void Select(int id, int index) const { ::SendMessageA(Quick(id), CB_SETCURSEL, WPARAM(index), 0); }
-    int Selected(int id) const { return int(::SendMessageA(Quick(id), CB_GETCURSEL, 0, 0)); }
-    bool Checked(int id) const { return ::SendMessageA(Quick(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
-    void Click(HWND hButton) const { ::PostMessageA(hButton, BM_CLICK, 0, 0); }
-    bool Finished() const {
-        return Text(dialog.m_pageProgress.m_hWnd) == "Completed" && ::IsWindowEnabled(Quick(IDC_QUICK_SCAN_FOLDER));
-    }
-    // A scan of the folder or file from its Scan button, to its end.
-    bool Scan(const std::string& target, bool bFile, int nAction) const {
-        ShowQuickScan();
-        SetText(bFile ? IDC_QUICK_FILE : IDC_QUICK_FOLDER, target);
-        Select(IDC_QUICK_ACTION, nAction);
-        // Only this scan's end titles the page "Completed" again.
-        if (dialog.m_pageProgress.m_hWnd) ::SendMessageA(dialog.m_pageProgress.m_hWnd, WM_SETTEXT, 0, LPARAM(""));
-        Click(Quick(bFile ? IDC_QUICK_SCAN_FILE : IDC_QUICK_SCAN_FOLDER));
-        return gui::WaitUntil([&] { return Finished(); }, 20000);
-    }
-    std::string Counter(int id) const { return Text(Progress(id)); }
-    std::map<std::string, Row> Rows() const {
-        std::map<std::string, Row> rows;
-        const CListCtrl& list = dialog.m_pageProgress.m_listResults;
-        for (int i = 0; i < list.GetItemCount(); ++i)
-            rows[list.GetItemText(i, 0).ToStdString()] = {list.GetItemText(i, 1).ToStdString(),
-                                                         list.GetItemText(i, 2).ToStdString(),
-                                                         list.GetItemText(i, 3).ToStdString()};
-        return rows;
-    }
-    // Save Report, and the path typed into the save dialog's name field.
-    void SaveReport(const std::string& path) const {
-        Click(Progress(IDC_PROGRESS_SAVE_REPORT));
-        HWND hSave = gui::WaitForWindow("#32770", "Save As");
-        ASSERT_NE(nullptr, hSave);
-        gui::ChooseFile(hSave, path.c_str());
-        EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hSave); }));
-    }
+bool Finished(HWND hDialog) {
+    return gui::WindowText(ProgressPage(hDialog)) == "Completed" &&
+           gui::IsEnabled(QuickPage(hDialog), IDC_QUICK_SCAN_FOLDER);
+}
 
-    // The message box of the display name: the dialog's own caption is that name as well.
-    HWND WaitForMessageBox() const {
-        HWND hBox = nullptr;
-        gui::WaitUntil([&] {
-            for (HWND h = nullptr; (h = ::FindWindowExA(nullptr, h, "#32770", kDisplayName)) != nullptr;)
-                if (h != dialog.m_hWnd) hBox = h;
-            return hBox != nullptr;
-        });
-        return hBox;
-    }
+// A scan of the folder or file from its Scan button, to its end.
+bool Scan(HWND hDialog, const std::string& target, bool bFile, int nAction) {
+    HWND hQuick = ShowQuickScan(hDialog);
+    gui::SetText(hQuick, bFile ? IDC_QUICK_FILE : IDC_QUICK_FOLDER, target);
+    gui::SelectEntry(hQuick, IDC_QUICK_ACTION, nAction);
+    // Only this scan's end titles the page "Completed" again.
+    if (HWND hProgress = ProgressPage(hDialog)) ::SendMessageA(hProgress, WM_SETTEXT, 0, LPARAM(""));
+    gui::Click(hQuick, bFile ? IDC_QUICK_SCAN_FILE : IDC_QUICK_SCAN_FOLDER);
+    return gui::WaitUntil([&] { return Finished(hDialog); }, 20000);
+}
 
-    CPluginConfigDlg& dialog;
-};
+// The rows of the results list, by the file's path.
+std::map<std::string, Row> Rows(HWND hDialog) {
+    CListCtrl list(::GetDlgItem(ProgressPage(hDialog), IDC_PROGRESS_RESULTS));
+    std::vector<std::string> columns[4];
+    for (int i = 0; i < 4; ++i) columns[i] = gui::ColumnTexts(list, i);
+    std::map<std::string, Row> rows;
+    for (size_t row = 0; row < columns[0].size(); ++row)
+        rows[columns[0][row]] = {columns[1].at(row), columns[2].at(row), columns[3].at(row)};
+    return rows;
+}
+
+// Save Report, and the path typed into the save dialog's name field.
+void SaveReport(HWND hDialog, const std::string& path) {
+    gui::Click(ProgressPage(hDialog), IDC_PROGRESS_SAVE_REPORT);
+    HWND hSave = gui::WaitForWindow("#32770", "Save As");
+    ASSERT_NE(nullptr, hSave);
+    gui::ChooseFile(hSave, path.c_str());
+    EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hSave); }));
+}
+
+// The message box of the display name: the dialog's own caption is that name as well.
+HWND WaitForMessageBox(HWND hDialog) { return gui::WaitForOtherBox(hDialog, kDisplayName); }
 
 // The counters the page shows, by their value controls.
 struct Counts {
@@ -109,7 +92,7 @@ struct Counts {
         passwordProtected, folders, files;
 };
 
-void ExpectCounts(const Driver& d, const Counts& c) {
+void ExpectCounts(HWND hDialog, const Counts& c) {
     const std::pair<int, int> shown[] = {
         {IDC_COUNT_CLEAN, c.clean},          {IDC_COUNT_SUSPICIOUS, c.suspicious},
         {IDC_COUNT_INFECTED, c.infected},    {IDC_COUNT_NOT_SCANNED, c.notScanned},
@@ -118,7 +101,9 @@ void ExpectCounts(const Driver& d, const Counts& c) {
         {IDC_COUNT_DELETED, c.deleted},      {IDC_COUNT_IGNORED, c.ignored},
         {IDC_COUNT_PASSWORD_PROTECTED, c.passwordProtected}, {IDC_COUNT_FOLDERS, c.folders},
         {IDC_COUNT_FILES, c.files}};
-    for (const auto& [id, value] : shown) EXPECT_EQ(std::to_string(value), d.Counter(id)) << "counter " << id;
+    HWND hProgress = ProgressPage(hDialog);
+    for (const auto& [id, value] : shown)
+        EXPECT_EQ(std::to_string(value), gui::Text(hProgress, id)) << "counter " << id;
 }
 
 // Empties the trash: its files and what it knows of them.
@@ -148,30 +133,28 @@ protected:
 TEST_F(QuickScanDialogTest, UserWithoutOptionsGetsTheDefaultsAndOkStoresTheChangedOnes) {
     theApp.m_config.m_nHeuristicLevel = 0x4000;  // the service's, which this page leaves alone
     CPluginConfigDlg dialog;
-    Driver d(dialog);
-    INT_PTR result = gui::RunModal(dialog, [&](HWND) {
-        d.ShowQuickScan();
+    INT_PTR result = gui::RunModal(dialog, [&](HWND hDialog) {
+        HWND hQuick = ShowQuickScan(hDialog);
         for (int id : {IDC_QUICK_ARCHIVES, IDC_QUICK_EMAIL_DATABASES, IDC_QUICK_PACKED, IDC_QUICK_EMAIL_PLAIN,
                        IDC_QUICK_SUB_FOLDERS})
-            EXPECT_TRUE(d.Checked(id)) << id;
-        EXPECT_FALSE(d.Checked(IDC_QUICK_HEURISTIC));
-        EXPECT_FALSE(::IsWindowEnabled(d.Quick(IDC_QUICK_LEVEL)));
-        EXPECT_EQ(0, d.Selected(IDC_QUICK_LEVEL));
-        EXPECT_EQ("Low (Faster)", Text(d.Quick(IDC_QUICK_LEVEL)));
-        EXPECT_EQ("Clean the file / folder", Text(d.Quick(IDC_QUICK_ACTION)));
-        EXPECT_EQ("", Text(d.Quick(IDC_QUICK_FOLDER)));
-        EXPECT_EQ("", Text(d.Quick(IDC_QUICK_FILE)));
-        EXPECT_FALSE(::IsWindowVisible(d.Quick(IDC_QUICK_UNAVAILABLE)));
+            EXPECT_TRUE(gui::IsChecked(hQuick, id)) << id;
+        EXPECT_FALSE(gui::IsChecked(hQuick, IDC_QUICK_HEURISTIC));
+        EXPECT_FALSE(gui::IsEnabled(hQuick, IDC_QUICK_LEVEL));
+        EXPECT_EQ(0, gui::Selection(hQuick, IDC_QUICK_LEVEL));
+        EXPECT_EQ("Low (Faster)", gui::Text(hQuick, IDC_QUICK_LEVEL));
+        EXPECT_EQ("Clean the file / folder", gui::Text(hQuick, IDC_QUICK_ACTION));
+        EXPECT_EQ("", gui::Text(hQuick, IDC_QUICK_FOLDER));
+        EXPECT_EQ("", gui::Text(hQuick, IDC_QUICK_FILE));
+        EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(hQuick, IDC_QUICK_UNAVAILABLE)));
 
-        d.Click(d.Quick(IDC_QUICK_HEURISTIC));
-        EXPECT_TRUE(gui::WaitUntil([&] { return ::IsWindowEnabled(d.Quick(IDC_QUICK_LEVEL)) != FALSE; }));
-        d.Select(IDC_QUICK_LEVEL, 2);
-        d.Select(IDC_QUICK_ACTION, 1);
-        d.Click(d.Quick(IDC_QUICK_PACKED));
-        EXPECT_TRUE(gui::WaitUntil([&] { return !d.Checked(IDC_QUICK_PACKED); }));
-        d.SetText(IDC_QUICK_FOLDER, "C:\\data");
-        d.SetText(IDC_QUICK_FILE, "C:\\data\\one.exe");
-        d.Click(::GetDlgItem(dialog.m_hWnd, IDC_CONFIG_OK));
+        gui::Click(hQuick, IDC_QUICK_HEURISTIC);
+        EXPECT_TRUE(gui::WaitUntil([&] { return gui::IsEnabled(hQuick, IDC_QUICK_LEVEL); }));
+        gui::SelectEntry(hQuick, IDC_QUICK_LEVEL, 2);
+        gui::SelectEntry(hQuick, IDC_QUICK_ACTION, 1);
+        EXPECT_TRUE(gui::ClickUntilChecked(hQuick, IDC_QUICK_PACKED, false));
+        gui::SetText(hQuick, IDC_QUICK_FOLDER, "C:\\data");
+        gui::SetText(hQuick, IDC_QUICK_FILE, "C:\\data\\one.exe");
+        gui::Click(hDialog, IDC_CONFIG_OK);
     });
     EXPECT_EQ(IDOK, result);
     EXPECT_EQ(0x8000u, StoredOption("FileScan Heuristic Level"));
@@ -198,12 +181,11 @@ TEST_F(QuickScanDialogTest, StoredLevelSelectsItsEntryAndOkWritesTheEntrysLevel)
         RegWriteDWORD(HKEY_CURRENT_USER, kQuickScanKey, "FileScan Heuristic Level", c.stored);
         RegWriteDWORD(HKEY_CURRENT_USER, kQuickScanKey, "FileScan Use Heuristics", 1);
         CPluginConfigDlg dialog;
-        Driver d(dialog);
-        gui::RunModal(dialog, [&](HWND) {
-            d.ShowQuickScan();
-            EXPECT_EQ(c.entry, d.Selected(IDC_QUICK_LEVEL));
-            EXPECT_TRUE(::IsWindowEnabled(d.Quick(IDC_QUICK_LEVEL)));
-            d.Click(::GetDlgItem(dialog.m_hWnd, IDC_CONFIG_OK));
+        gui::RunModal(dialog, [&](HWND hDialog) {
+            HWND hQuick = ShowQuickScan(hDialog);
+            EXPECT_EQ(c.entry, gui::Selection(hQuick, IDC_QUICK_LEVEL));
+            EXPECT_TRUE(gui::IsEnabled(hQuick, IDC_QUICK_LEVEL));
+            gui::Click(hDialog, IDC_CONFIG_OK);
         });
         EXPECT_EQ(c.written, StoredOption("FileScan Heuristic Level"));
     }
@@ -216,19 +198,20 @@ TEST_F(QuickScanDialogTest, EmptyPathAsksForAFolderOrAFileAndStartsNothing) {
     } cases[] = {{IDC_QUICK_SCAN_FOLDER, "You must select a folder to scan."},
                  {IDC_QUICK_SCAN_FILE, "You must select a file to scan."}};
     CPluginConfigDlg dialog;
-    Driver d(dialog);
-    gui::RunModal(dialog, [&](HWND) {
-        d.ShowQuickScan();
+    gui::RunModal(dialog, [&](HWND hDialog) {
+        HWND hQuick = ShowQuickScan(hDialog);
         for (const auto& c : cases) {
-            d.Click(d.Quick(c.button));
-            HWND hBox = d.WaitForMessageBox();
+            gui::Click(hQuick, c.button);
+            HWND hBox = WaitForMessageBox(hDialog);
             ASSERT_NE(nullptr, hBox);
             EXPECT_STREQ(c.text, gui::MessageBoxText(hBox));
             gui::CloseMessageBox(hBox);
             EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hBox); }));
-            EXPECT_TRUE(::IsWindowEnabled(d.Quick(c.button)));
+            EXPECT_TRUE(gui::IsEnabled(hQuick, c.button));
         }
-        EXPECT_EQ(nullptr, dialog.m_sheet.FindPageItem(&dialog.m_pageProgress));
+        // The Progress page would stand under Quick scan.
+        CTreeCtrl navigator(console::Navigator(hDialog));
+        EXPECT_EQ(nullptr, navigator.GetChildItem(console::FindItem(hDialog, "Quick scan")));
     });
     EXPECT_EQ(0, g_nEngineRefs);
 }
@@ -236,38 +219,40 @@ TEST_F(QuickScanDialogTest, EmptyPathAsksForAFolderOrAFileAndStartsNothing) {
 TEST_F(QuickScanDialogTest, EngineThatCannotBeLoadedLeavesNoScanControlAndShowsTheNotice) {
     UseEngineFrom("nowhere");
     CPluginConfigDlg dialog;
-    Driver d(dialog);
-    gui::RunModal(dialog, [&](HWND) {
-        d.ShowQuickScan();
+    gui::RunModal(dialog, [&](HWND hDialog) {
+        HWND hQuick = ShowQuickScan(hDialog);
         for (int id : {IDC_QUICK_SCAN_FOLDER, IDC_QUICK_BROWSE_FOLDER, IDC_QUICK_BROWSE_FILE, IDC_QUICK_SCAN_FILE,
                        IDC_QUICK_FOLDER, IDC_QUICK_FILE, IDC_QUICK_SUB_FOLDERS, IDC_QUICK_PACKED,
                        IDC_QUICK_EMAIL_DATABASES, IDC_QUICK_ARCHIVES, IDC_QUICK_EMAIL_PLAIN, IDC_QUICK_HEURISTIC,
                        IDC_QUICK_LEVEL, IDC_QUICK_ACTION})
-            EXPECT_FALSE(::IsWindowEnabled(d.Quick(id))) << id;
-        EXPECT_TRUE(::IsWindowVisible(d.Quick(IDC_QUICK_UNAVAILABLE)));
+            EXPECT_FALSE(gui::IsEnabled(hQuick, id)) << id;
+        EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(hQuick, IDC_QUICK_UNAVAILABLE)));
     });
 }
 
 TEST_F(QuickScanDialogTest, CleanFileGivenDirectlyCountsOneFileInNoFolderAndEndsCompleted) {
     std::string file = scratch.Write("clean.txt", "nothing to find");
     CPluginConfigDlg dialog;
-    Driver d(dialog);
-    gui::RunModal(dialog, [&](HWND) {
-        ASSERT_TRUE(d.Scan(file, true, 2));
-        ExpectCounts(d, {1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1});
-        EXPECT_TRUE(d.Rows().empty());
-        EXPECT_EQ(scratch.Path(), Text(d.Progress(IDC_PROGRESS_FOLDER)));
-        EXPECT_EQ(file, Text(d.Progress(IDC_PROGRESS_FILE)));
-        EXPECT_FALSE(::IsWindowEnabled(d.Progress(IDC_PROGRESS_ABORT)));
-        EXPECT_TRUE(::IsWindowEnabled(d.Progress(IDC_PROGRESS_SAVE_REPORT)));
-        EXPECT_EQ(&dialog.m_pageProgress, dialog.m_sheet.GetActivePage());
-        // The Progress page stands under Quick scan, which is expanded.
-        HWND hTree = dialog.m_sheet.m_tree.m_hWnd;
-        HTREEITEM quick = dialog.m_sheet.FindPageItem(&dialog.m_pageQuickScan);
-        EXPECT_EQ(dialog.m_sheet.FindPageItem(&dialog.m_pageProgress),
+    gui::RunModal(dialog, [&](HWND hDialog) {
+        ASSERT_TRUE(Scan(hDialog, file, true, 2));
+        ExpectCounts(hDialog, {1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1});
+        EXPECT_TRUE(Rows(hDialog).empty());
+        HWND hProgress = ProgressPage(hDialog);
+        EXPECT_EQ(scratch.Path(), gui::Text(hProgress, IDC_PROGRESS_FOLDER));
+        EXPECT_EQ(file, gui::Text(hProgress, IDC_PROGRESS_FILE));
+        EXPECT_FALSE(gui::IsEnabled(hProgress, IDC_PROGRESS_ABORT));
+        EXPECT_TRUE(gui::IsEnabled(hProgress, IDC_PROGRESS_SAVE_REPORT));
+        EXPECT_EQ(hProgress, console::ActivePage(hDialog));
+        // The Progress page, chosen in the navigator, stands under Quick scan, which is expanded.
+        HWND hTree = console::Navigator(hDialog);
+        HTREEITEM quick = console::FindItem(hDialog, "Quick scan");
+        HTREEITEM progress = console::FindItem(hDialog, "Completed");
+        ASSERT_NE(nullptr, progress);
+        EXPECT_EQ(progress, console::SelectedItem(hDialog));
+        EXPECT_EQ(progress,
                   reinterpret_cast<HTREEITEM>(::SendMessageA(hTree, TVM_GETNEXTITEM, TVGN_CHILD, LPARAM(quick))));
         EXPECT_TRUE(::SendMessageA(hTree, TVM_GETITEMSTATE, WPARAM(quick), TVIS_EXPANDED) & TVIS_EXPANDED);
-        // A file scan never descends, and entry 2 ignores.
+        // A file scan never descends, and entry 2 ignores: options no control shows.
         EXPECT_EQ(0, dialog.m_pageProgress.m_bSubFolders);
         EXPECT_EQ(QUICK_SCAN_IGNORE, dialog.m_pageProgress.m_nAction);
         EXPECT_FALSE(dialog.m_pageProgress.StopScan());
@@ -298,14 +283,13 @@ TEST_F(QuickScanDialogTest, InfectedFilesUnderEachAction) {
         std::string cured = folder.Write("cured.bin", Marker(2));
         folder.Write("clean.txt", "plain");
         CPluginConfigDlg dialog;
-        Driver d(dialog);
-        gui::RunModal(dialog, [&](HWND) {
-            ASSERT_TRUE(d.Scan(folder.Path(), false, c.entry));
+        gui::RunModal(dialog, [&](HWND hDialog) {
+            ASSERT_TRUE(Scan(hDialog, folder.Path(), false, c.entry));
             EXPECT_EQ(c.action, dialog.m_pageProgress.m_nAction);
-            ExpectCounts(d, c.counts);
+            ExpectCounts(hDialog, c.counts);
             std::map<std::string, Row> expected = {{infected, {"Infected", "Test.Kind.01", c.infectedAction}},
                                                    {cured, {"Cleaned", "Test.Kind.02", "Cleaned"}}};
-            EXPECT_EQ(expected, d.Rows());
+            EXPECT_EQ(expected, Rows(hDialog));
         });
         bool deleted = c.action == QUICK_SCAN_DELETE;
         EXPECT_EQ(!deleted, ::GetFileAttributesA(infected.c_str()) != INVALID_FILE_ATTRIBUTES);
@@ -334,11 +318,10 @@ TEST_F(QuickScanDialogTest, EveryOtherResultKindCountsAndShowsItsRow) {
     scratch.Write("clean.txt", "plain");
     HANDLE hHeld = ::CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     CPluginConfigDlg dialog;
-    Driver d(dialog);
-    gui::RunModal(dialog, [&](HWND) {
-        ASSERT_TRUE(d.Scan(scratch.Path(), false, 1));
-        ExpectCounts(d, {1, 1, 0, 3, 1, 2, 1, 0, 0, 10, 1, 1, 10});
-        EXPECT_EQ(expected, d.Rows());
+    gui::RunModal(dialog, [&](HWND hDialog) {
+        ASSERT_TRUE(Scan(hDialog, scratch.Path(), false, 1));
+        ExpectCounts(hDialog, {1, 1, 0, 3, 1, 2, 1, 0, 0, 10, 1, 1, 10});
+        EXPECT_EQ(expected, Rows(hDialog));
     });
     ::CloseHandle(hHeld);
 }
@@ -355,25 +338,64 @@ TEST_F(QuickScanDialogTest, OptionsReachTheEngineAndFailuresEndAsIgnoredRows) {
     RegWriteDWORD(HKEY_CURRENT_USER, kQuickScanKey, "FileScan Heuristic Level", 0x8000);
     RegWriteDWORD(HKEY_CURRENT_USER, kQuickScanKey, "FileScan Packed Files", 0);
     CPluginConfigDlg dialog;
-    Driver d(dialog);
-    gui::RunModal(dialog, [&](HWND) {
-        ASSERT_TRUE(d.Scan(scratch.Path(), false, 1));
+    gui::RunModal(dialog, [&](HWND hDialog) {
+        ASSERT_TRUE(Scan(hDialog, scratch.Path(), false, 1));
         ProbeCall call = probe.Last("zntef05");
         EXPECT_EQ(file, call.szText);
         EXPECT_EQ(0x8062u, call.args[2]);  // archives, mail databases, plain mail, high level
         EXPECT_EQ(1u, call.args[3]);       // delete: no cure
-        ExpectCounts(d, {0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 1, 1});
-        EXPECT_EQ((std::map<std::string, Row>{{file, {"Infected", "Probe.Threat", "None"}}}), d.Rows());
+        ExpectCounts(hDialog, {0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 1, 1});
+        EXPECT_EQ((std::map<std::string, Row>{{file, {"Infected", "Probe.Threat", "None"}}}), Rows(hDialog));
 
         // The next scan starts from nothing; the engine's error is an error row.
         probe.SetReturn("zntef05", E_FAIL);
-        ASSERT_TRUE(d.Scan(file, true, 0));
+        ASSERT_TRUE(Scan(hDialog, file, true, 0));
         EXPECT_EQ(4u, probe.Last("zntef05").args[3]);  // clean: the engine cures
-        ExpectCounts(d, {0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 1});
-        EXPECT_EQ((std::map<std::string, Row>{{file, {"Unknown Failure", "", "None"}}}), d.Rows());
+        ExpectCounts(hDialog, {0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 1});
+        EXPECT_EQ((std::map<std::string, Row>{{file, {"Unknown Failure", "", "None"}}}), Rows(hDialog));
     });
     ::CloseHandle(hHeld);
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(file.c_str()));
+}
+
+// The scan flags the engine gets: each option its own, and the chosen level only with
+// heuristics on; the same values as the service's scans.
+TEST_F(QuickScanDialogTest, EachOptionReachesTheEngineAsItsFlag) {
+    UseEngineFrom("probe");
+    ProbeScan clean = CProbe::Completing(SCAN_CLEAN, "");
+    probe.SetScan(&clean);
+    std::string file = scratch.Write("one.txt", "data");
+    const struct {
+        bool packed, archives, mailDatabases, plainMail, heuristic;
+        int levelEntry;
+        DWORD flags;
+    } cases[] = {
+        {true, false, false, false, false, 2, 0x01},   {false, true, false, false, false, 0, 0x02},
+        {false, false, true, false, false, 1, 0x20},   {false, false, false, true, true, 0, 0x2040},
+        {false, false, false, false, true, 1, 0x4000}, {true, true, true, true, true, 2, 0x8063},
+        {false, false, false, false, false, 2, 0},
+    };
+    CPluginConfigDlg dialog;
+    gui::RunModal(dialog, [&](HWND hDialog) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.flags);
+            HWND hQuick = ShowQuickScan(hDialog);
+            // The level is chosen while the list is enabled; it keeps it when heuristics go off.
+            ASSERT_TRUE(gui::IsChecked(hQuick, IDC_QUICK_HEURISTIC) ||
+                        gui::ClickUntilChecked(hQuick, IDC_QUICK_HEURISTIC, true));
+            ASSERT_TRUE(gui::WaitUntil([&] { return gui::IsEnabled(hQuick, IDC_QUICK_LEVEL); }));
+            gui::SelectEntry(hQuick, IDC_QUICK_LEVEL, c.levelEntry);
+            const std::pair<int, bool> boxes[] = {{IDC_QUICK_PACKED, c.packed},
+                                                  {IDC_QUICK_ARCHIVES, c.archives},
+                                                  {IDC_QUICK_EMAIL_DATABASES, c.mailDatabases},
+                                                  {IDC_QUICK_EMAIL_PLAIN, c.plainMail},
+                                                  {IDC_QUICK_HEURISTIC, c.heuristic}};
+            for (const auto& [id, on] : boxes)
+                ASSERT_TRUE(gui::IsChecked(hQuick, id) == on || gui::ClickUntilChecked(hQuick, id, on)) << id;
+            ASSERT_TRUE(Scan(hDialog, file, true, 2));
+            EXPECT_EQ(c.flags, probe.Last("zntef05").args[2]);
+        }
+    });
 }
 
 class QuickScanAbortTest : public QuickScanDialogTest {
@@ -388,12 +410,12 @@ protected:
         scratch.Write("b.txt", "data");
     }
     // Starts a folder scan and returns once the engine has a file in hand.
-    bool StartSlowScan(const Driver& d) {
-        d.ShowQuickScan();
-        d.SetText(IDC_QUICK_FOLDER, scratch.Path());
-        d.Click(d.Quick(IDC_QUICK_SCAN_FOLDER));
+    bool StartSlowScan(HWND hDialog, const CPluginConfigDlg& dialog) {
+        HWND hQuick = ShowQuickScan(hDialog);
+        gui::SetText(hQuick, IDC_QUICK_FOLDER, scratch.Path());
+        gui::Click(hQuick, IDC_QUICK_SCAN_FOLDER);
         return gui::WaitUntil([&] {
-            CFileScanThread* worker = d.dialog.m_pageProgress.m_pWorker;
+            CFileScanThread* worker = dialog.m_pageProgress.m_pWorker;
             return worker && worker->m_hRequest != 0;
         });
     }
@@ -402,19 +424,18 @@ protected:
 TEST_F(QuickScanAbortTest, AbortEndsTheScanAndTheReportSaysAborted) {
     std::string report = scratch.File("report.txt");
     CPluginConfigDlg dialog;
-    Driver d(dialog);
     std::string expected;
-    gui::RunModal(dialog, [&](HWND) {
-        ASSERT_TRUE(StartSlowScan(d));
-        EXPECT_EQ("Progress...", Text(dialog.m_pageProgress.m_hWnd));
-        d.Click(d.Progress(IDC_PROGRESS_ABORT));
-        ASSERT_TRUE(gui::WaitUntil([&] { return d.Finished(); }));
+    gui::RunModal(dialog, [&](HWND hDialog) {
+        ASSERT_TRUE(StartSlowScan(hDialog, dialog));
+        EXPECT_EQ("Progress...", gui::WindowText(ProgressPage(hDialog)));
+        gui::Click(ProgressPage(hDialog), IDC_PROGRESS_ABORT);
+        ASSERT_TRUE(gui::WaitUntil([&] { return Finished(hDialog); }));
         EXPECT_EQ(1, dialog.m_pageProgress.m_bAborted);
-        EXPECT_FALSE(::IsWindowEnabled(d.Progress(IDC_PROGRESS_ABORT)));
+        EXPECT_FALSE(gui::IsEnabled(ProgressPage(hDialog), IDC_PROGRESS_ABORT));
         // The file in hand ends cancelled; the other one is never scanned.
-        ExpectCounts(d, {0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 1, 1});
+        ExpectCounts(hDialog, {0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 1, 1});
         EXPECT_EQ(1, probe.Last("zntef05").nCount);
-        d.SaveReport(report);
+        SaveReport(hDialog, report);
         // The page's figures and times, in the report's text.
         ScanReportData figures;
         figures.strScanPath = scratch.Path().c_str();
@@ -446,11 +467,10 @@ TEST_F(QuickScanAbortTest, ClosingTheDialogDuringAScanCancelsWaitsThenUnloads) {
         slow.dwDelayMs = 15000;
         probe.SetScan(&slow);
         CPluginConfigDlg dialog;
-        Driver d(dialog);
         INT_PTR result = gui::RunModal(dialog, [&](HWND hDialog) {
-            ASSERT_TRUE(StartSlowScan(d));
+            ASSERT_TRUE(StartSlowScan(hDialog, dialog));
             if (c.ok)
-                d.Click(::GetDlgItem(hDialog, IDC_CONFIG_OK));
+                gui::Click(hDialog, IDC_CONFIG_OK);
             else
                 ::PostMessageA(hDialog, WM_CLOSE, 0, 0);
             EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hDialog); }, 10000));
@@ -476,10 +496,9 @@ TEST_F(QuickScanAbortTest, OkRefusedByUpdatesLeavesTheScanOverAndTheQuickScanUsa
     theApp.m_config.m_proxy.m_block.bAutoDetect = 0;
     theApp.m_config.m_proxy.SetAddress("");
     CPluginConfigDlg dialog;
-    Driver d(dialog);
     INT_PTR result = gui::RunModal(dialog, [&](HWND hDialog) {
-        ASSERT_TRUE(StartSlowScan(d));
-        d.Click(::GetDlgItem(hDialog, IDC_CONFIG_OK));
+        ASSERT_TRUE(StartSlowScan(hDialog, dialog));
+        gui::Click(hDialog, IDC_CONFIG_OK);
         HWND hBox = nullptr;
         gui::WaitUntil([&] {
             hBox = gui::ActiveWindowOf(hDialog);
@@ -487,12 +506,12 @@ TEST_F(QuickScanAbortTest, OkRefusedByUpdatesLeavesTheScanOverAndTheQuickScanUsa
         });
         ASSERT_NE(hDialog, hBox);
         EXPECT_EQ("Server address cannot be empty", gui::MessageBoxText(hBox));
-        d.Click(::GetDlgItem(hBox, IDOK));
+        gui::Click(hBox, IDOK);
         ASSERT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hBox); }));
         EXPECT_TRUE(::IsWindow(hDialog));
-        EXPECT_TRUE(gui::WaitUntil([&] { return d.Finished(); })) << "Completed, with the Scan buttons enabled";
-        EXPECT_FALSE(::IsWindowEnabled(d.Progress(IDC_PROGRESS_ABORT)));
-        EXPECT_TRUE(::IsWindowEnabled(d.Progress(IDC_PROGRESS_SAVE_REPORT)));
+        EXPECT_TRUE(gui::WaitUntil([&] { return Finished(hDialog); })) << "Completed, with the Scan buttons enabled";
+        EXPECT_FALSE(gui::IsEnabled(ProgressPage(hDialog), IDC_PROGRESS_ABORT));
+        EXPECT_TRUE(gui::IsEnabled(ProgressPage(hDialog), IDC_PROGRESS_SAVE_REPORT));
         EXPECT_EQ(1, dialog.m_pageProgress.m_bAborted);
         EXPECT_EQ(nullptr, dialog.m_pageProgress.m_pWorker);
         EXPECT_EQ(ENGINE_NONE, theApp.m_config.m_nConsoleEngineState);
@@ -505,19 +524,20 @@ TEST_F(QuickScanAbortTest, OkRefusedByUpdatesLeavesTheScanOverAndTheQuickScanUsa
 // can still come) changes nothing: the same worker goes on with the same action.
 TEST_F(QuickScanAbortTest, ScanThatRunsRefusesToStartAnother) {
     CPluginConfigDlg dialog;
-    Driver d(dialog);
-    gui::RunModal(dialog, [&](HWND) {
-        ASSERT_TRUE(StartSlowScan(d));
+    gui::RunModal(dialog, [&](HWND hDialog) {
+        ASSERT_TRUE(StartSlowScan(hDialog, dialog));
         CFileScanThread* first = dialog.m_pageProgress.m_pWorker;
-        d.Select(IDC_QUICK_ACTION, 1);
+        HWND hQuick = QuickPage(hDialog);
+        // The list is disabled during the scan: set without the notification a user's choice sends.
+        ::SendDlgItemMessageA(hQuick, IDC_QUICK_ACTION, CB_SETCURSEL, 1, 0);
         for (int button : {IDC_QUICK_SCAN_FOLDER, IDC_QUICK_SCAN_FILE})
-            ::PostMessageA(dialog.m_pageQuickScan.m_hWnd, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
-                           reinterpret_cast<LPARAM>(d.Quick(button)));
+            ::PostMessageA(hQuick, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(::GetDlgItem(hQuick, button)));
         EXPECT_FALSE(gui::WaitUntil([&] { return dialog.m_pageProgress.m_pWorker != first; }, 500));
         EXPECT_EQ(QUICK_SCAN_CLEAN, dialog.m_pageProgress.m_nAction);
-        d.Click(d.Progress(IDC_PROGRESS_ABORT));
-        ASSERT_TRUE(gui::WaitUntil([&] { return d.Finished(); }));
-        ExpectCounts(d, {0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 1, 1});
+        gui::Click(ProgressPage(hDialog), IDC_PROGRESS_ABORT);
+        ASSERT_TRUE(gui::WaitUntil([&] { return Finished(hDialog); }));
+        ExpectCounts(hDialog, {0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 1, 1});
         EXPECT_EQ(1, probe.Last("zntef05").nCount);
     });
 }
@@ -531,10 +551,9 @@ TEST_F(QuickScanDialogTest, ReportThatCannotBeSavedIsShownAsNotSaved) {
     HANDLE hHeld = ::CreateFileA(report.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, hHeld);
     CPluginConfigDlg dialog;
-    Driver d(dialog);
     gui::RunModal(dialog, [&](HWND hDialog) {
-        ASSERT_TRUE(d.Scan(file, true, 2));
-        d.Click(d.Progress(IDC_PROGRESS_SAVE_REPORT));
+        ASSERT_TRUE(Scan(hDialog, file, true, 2));
+        gui::Click(ProgressPage(hDialog), IDC_PROGRESS_SAVE_REPORT);
         HWND hSave = gui::WaitForWindow("#32770", "Save As");
         ASSERT_NE(nullptr, hSave);
         gui::ChooseFile(hSave, report.c_str());
@@ -544,17 +563,17 @@ TEST_F(QuickScanDialogTest, ReportThatCannotBeSavedIsShownAsNotSaved) {
             hAsk = gui::ActiveWindowOf(hDialog);
             return hAsk && hAsk != hSave && hAsk != hDialog && ::GetDlgItem(hAsk, IDYES);
         }));
-        d.Click(::GetDlgItem(hAsk, IDYES));
-        HWND hBox = d.WaitForMessageBox();
+        gui::Click(hAsk, IDYES);
+        HWND hBox = WaitForMessageBox(hDialog);
         ASSERT_NE(nullptr, hBox);
         std::string text = gui::MessageBoxText(hBox).ToStdString();
         EXPECT_NE(std::string::npos, text.find("The report could not be saved to " + report + ".")) << text;
         EXPECT_GT(text.size(), ("The report could not be saved to " + report + ".").size() + 2) << "the reason";
         gui::CloseMessageBox(hBox);
         EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hBox); }));
-        EXPECT_EQ("Completed", Text(dialog.m_pageProgress.m_hWnd));
-        EXPECT_TRUE(::IsWindowEnabled(d.Progress(IDC_PROGRESS_SAVE_REPORT)));
-        ExpectCounts(d, {1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1});
+        EXPECT_EQ("Completed", gui::WindowText(ProgressPage(hDialog)));
+        EXPECT_TRUE(gui::IsEnabled(ProgressPage(hDialog), IDC_PROGRESS_SAVE_REPORT));
+        ExpectCounts(hDialog, {1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1});
     });
     ::CloseHandle(hHeld);
     EXPECT_EQ("old report", ReadTextFile(report));
@@ -569,39 +588,37 @@ protected:
         for (int i = 0; i < kFiles; ++i) scratch.Write("f" + std::to_string(i) + ".txt", "small");
     }
     // Starts the folder scan and returns once the page has handled some of its files.
-    bool StartFloodScan(const Driver& d, int nAction) {
-        d.ShowQuickScan();
-        d.SetText(IDC_QUICK_FOLDER, scratch.Path());
-        d.Select(IDC_QUICK_ACTION, nAction);
-        d.Click(d.Quick(IDC_QUICK_SCAN_FOLDER));
-        return gui::WaitUntil([&] { return d.dialog.m_pageProgress.m_nFiles >= 200; });
+    bool StartFloodScan(HWND hDialog, int nAction) {
+        HWND hQuick = ShowQuickScan(hDialog);
+        gui::SetText(hQuick, IDC_QUICK_FOLDER, scratch.Path());
+        gui::SelectEntry(hQuick, IDC_QUICK_ACTION, nAction);
+        gui::Click(hQuick, IDC_QUICK_SCAN_FOLDER);
+        return gui::WaitUntil([&] { return std::stoi("0" + gui::Text(ProgressPage(hDialog), IDC_COUNT_FILES)) >= 200; });
     }
 };
 
 TEST_F(QuickScanFloodTest, EveryFileIsCountedAndTheScanEndsCompleted) {
     CPluginConfigDlg dialog;
-    Driver d(dialog);
-    gui::RunModal(dialog, [&](HWND) {
-        ASSERT_TRUE(d.Scan(scratch.Path(), false, 2));
-        ExpectCounts(d, {kFiles, 0, 0, 0, 0, 0, 0, 0, 0, kFiles, 0, 1, kFiles});
+    gui::RunModal(dialog, [&](HWND hDialog) {
+        ASSERT_TRUE(Scan(hDialog, scratch.Path(), false, 2));
+        ExpectCounts(hDialog, {kFiles, 0, 0, 0, 0, 0, 0, 0, 0, kFiles, 0, 1, kFiles});
         EXPECT_EQ(0, dialog.m_pageProgress.m_bAborted);
-        EXPECT_EQ(100, dialog.m_pageProgress.m_progress.GetPos());
+        EXPECT_EQ(100, ::SendDlgItemMessageA(ProgressPage(hDialog), IDC_PROGRESS_BAR, PBM_GETPOS, 0, 0));
     });
 }
 
 TEST_F(QuickScanFloodTest, SpaceOnAbortStopsTheScanAtOnce) {
     CPluginConfigDlg dialog;
-    Driver d(dialog);
-    gui::RunModal(dialog, [&](HWND) {
-        ASSERT_TRUE(StartFloodScan(d, 2));
-        gui::FocusControl(d.Progress(IDC_PROGRESS_ABORT));
-        EXPECT_TRUE(gui::PressKeys({}, VK_SPACE, [&] { return d.Finished(); }, 2000));
-        ASSERT_TRUE(gui::WaitUntil([&] { return d.Finished(); }, 20000));
+    gui::RunModal(dialog, [&](HWND hDialog) {
+        ASSERT_TRUE(StartFloodScan(hDialog, 2));
+        gui::FocusControl(::GetDlgItem(ProgressPage(hDialog), IDC_PROGRESS_ABORT));
+        EXPECT_TRUE(gui::PressKeys({}, VK_SPACE, [&] { return Finished(hDialog); }, 2000));
+        ASSERT_TRUE(gui::WaitUntil([&] { return Finished(hDialog); }, 20000));
         EXPECT_EQ(1, dialog.m_pageProgress.m_bAborted);
         EXPECT_LT(dialog.m_pageProgress.m_nFiles, kFiles);
         // The files the worker took are all counted: clean, or the one in hand cancelled.
         const int files = dialog.m_pageProgress.m_nFiles;
-        EXPECT_EQ(std::to_string(files), d.Counter(IDC_COUNT_FILES));
+        EXPECT_EQ(std::to_string(files), gui::Text(ProgressPage(hDialog), IDC_COUNT_FILES));
         EXPECT_EQ(files, dialog.m_pageProgress.m_nClean + dialog.m_pageProgress.m_nNotScanned);
         EXPECT_LE(dialog.m_pageProgress.m_nNotScanned, 1);
     });
@@ -619,9 +636,8 @@ TEST_F(QuickScanFloodTest, ClosingDuringTheScanStillDeletesEveryFindingMade) {
     ProbeScan infected = CProbe::Completing(SCAN_INFECTED, "Probe.Threat");
     probe.SetScan(&infected);
     CPluginConfigDlg dialog;
-    Driver d(dialog);
     INT_PTR result = gui::RunModal(dialog, [&](HWND hDialog) {
-        ASSERT_TRUE(StartFloodScan(d, 1));
+        ASSERT_TRUE(StartFloodScan(hDialog, 1));
         ::PostMessageA(hDialog, WM_CLOSE, 0, 0);
         EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hDialog); }, 10000));
     });
@@ -653,12 +669,11 @@ TEST_F(QuickScanDialogTest, EngineCallThatNeverReturnsDoesNotHoldTheDialog) {
         SCOPED_TRACE(how);
         RegDeleteKeyTree(HKEY_CURRENT_USER, kQuickScanKey);
         CPluginConfigDlg dialog;
-        Driver d(dialog);
         DWORD elapsed = 0;
         INT_PTR result = gui::RunModal(dialog, [&](HWND hDialog) {
-            d.ShowQuickScan();
-            d.SetText(IDC_QUICK_FOLDER, scratch.Path());
-            d.Click(d.Quick(IDC_QUICK_SCAN_FOLDER));
+            HWND hQuick = ShowQuickScan(hDialog);
+            gui::SetText(hQuick, IDC_QUICK_FOLDER, scratch.Path());
+            gui::Click(hQuick, IDC_QUICK_SCAN_FOLDER);
             ASSERT_TRUE(gui::WaitUntil([&] {
                 CFileScanThread* worker = dialog.m_pageProgress.m_pWorker;
                 return worker && worker->m_hRequest != 0;
@@ -668,7 +683,7 @@ TEST_F(QuickScanDialogTest, EngineCallThatNeverReturnsDoesNotHoldTheDialog) {
             if (how == kCloseBox)
                 ::PostMessageA(hDialog, WM_CLOSE, 0, 0);
             else
-                d.Click(::GetDlgItem(hDialog, how == kOk ? IDC_CONFIG_OK : IDC_CONFIG_CANCEL));
+                gui::Click(hDialog, how == kOk ? IDC_CONFIG_OK : IDC_CONFIG_CANCEL);
             EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(hDialog); }, 15000));
             elapsed = ::GetTickCount() - start;
         });
