@@ -1,8 +1,10 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -56,27 +58,40 @@ TEST_F(EngineRequestTest, CancelFromAnotherThreadEndsACancellableCall) {
 }
 
 TEST_F(EngineRequestTest, EveryCancelThatSucceedsEndsItsRequestAsCancelled) {
+    // Every worker held by a file scan that waits for its data, so the memory requests queue
+    // behind them: the first half is cancelled while surely pending, the rest after the
+    // workers are let go, racing their scans.
+    const unsigned nWorkers = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::unique_ptr<CPipeSource>> pipes;
+    std::vector<CProbe> holders(nWorkers);
+    std::vector<DWORD> holderHandles(nWorkers);
+    for (unsigned i = 0; i < nWorkers; ++i) {
+        pipes.push_back(std::make_unique<CPipeSource>());
+        ASSERT_EQ(m_engine.ScanFile(pipes[i]->Path(), &holders[i], &holderHandles[i], nullptr), S_OK);
+        ASSERT_TRUE(pipes[i]->WaitOpened());
+    }
     const std::string data(4 * 1024 * 1024, 'q');
     std::vector<CProbe> probes(64);
     std::vector<DWORD> handles(probes.size());
     for (size_t i = 0; i < probes.size(); ++i)
         ASSERT_EQ(m_engine.ScanMemory(data.data(), static_cast<DWORD>(data.size()), &probes[i], &handles[i], nullptr), S_OK);
     std::vector<HRESULT> cancels;
-    for (DWORD hRequest : handles) cancels.push_back(m_engine.Cancel(hRequest));
-    int nCancelled = 0;
+    for (size_t i = 0; i < handles.size() / 2; ++i) cancels.push_back(m_engine.Cancel(handles[i]));
+    for (auto& pipe : pipes) pipe->Close();
+    for (size_t i = handles.size() / 2; i < handles.size(); ++i) cancels.push_back(m_engine.Cancel(handles[i]));
     for (size_t i = 0; i < probes.size(); ++i) {
         ASSERT_TRUE(probes[i].WaitComplete());
         std::vector<CCallbackCall> calls = probes[i].Calls();
         ASSERT_EQ(calls.size(), 1u);
+        if (i < probes.size() / 2) EXPECT_EQ(cancels[i], S_OK) << i << " was pending";
         if (cancels[i] == S_OK) {
             EXPECT_EQ(calls[0].dwCode, static_cast<DWORD>(kKindCancelled)) << i;
-            ++nCancelled;
         } else {
             EXPECT_EQ(cancels[i], E_INVALIDARG);
             EXPECT_EQ(calls[0].dwCode, static_cast<DWORD>(kKindClean)) << i;
         }
     }
-    EXPECT_GT(nCancelled, 0) << "requests queued behind 4 MB scans must still be pending";
+    for (CProbe& holder : holders) EXPECT_TRUE(holder.WaitComplete());
     EXPECT_EQ(std::set<DWORD>(handles.begin(), handles.end()).size(), handles.size());
 }
 
