@@ -11,6 +11,7 @@
 #include "Plugins/PluginZNT/settings/Override.h"
 #include "Plugins/PluginZNT/settings/ResponseTemplate.h"
 #include "Plugins/PluginZNT/settings/UpdaterProxy.h"
+#include "sdk/engine/EngineApi.h"
 #include "sdk/host/PluginInfo.h"
 
 enum EngineState {
@@ -63,7 +64,7 @@ struct CPluginConfigSnapshot {
     BYTE m_bScanEmailPlain = 1;
     BYTE m_bScanHeuristic = 0;
     BYTE m_bScanRedundant = 0;
-    int m_nHeuristicLevel = 0x2000;
+    int m_nHeuristicLevel = kScanFlagHeuristicLow;
     CResponseTemplateMap m_responses;
     BYTE m_bApplyToAllUsers = 1;
     CUpdaterProxy m_proxy;
