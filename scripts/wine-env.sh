@@ -134,7 +134,9 @@ wine_world() {
     echo $$ > "$WINE_WORLD.owner"
     cp -a "$WINE_TEMPLATE/." "$WINE_WORLD/"
     WINEPREFIX=$WINE_WORLD
-    XDG_DATA_HOME=${XDG_DATA_HOME:-$WINE_WORLD/xdg-data}
+    # Wine's trash follows XDG_DATA_HOME: files a test deletes stay in its world.
+    XDG_DATA_HOME=$WINE_WORLD/xdg-data
+    mkdir -p "$XDG_DATA_HOME"
     export WINEPREFIX XDG_DATA_HOME
     wine_serve
 }
