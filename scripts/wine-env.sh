@@ -28,45 +28,40 @@ wine_stop() {
 trap wine_stop EXIT
 trap 'exit 130' INT TERM
 
-# An Xvfb of our own on the first free display.
+# An Xvfb of our own: the server itself takes the first free display and says which
+# (-displayfd), so scripts started side by side never pick the same one.
 xvfb_start() {
-    n=0
-    while [ "$n" -lt 100 ]; do
-        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-            Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 </dev/null &
-            XVFB_PID=$!
-            tries=0
-            while [ "$tries" -lt 100 ] && kill -0 "$XVFB_PID" 2>/dev/null; do
-                if [ -e "/tmp/.X11-unix/X$n" ]; then
-                    DISPLAY=":$n"
-                    export DISPLAY
-                    return 0
-                fi
-                sleep 0.1
-                tries=$((tries + 1))
-            done
-            # Taken meanwhile, or too slow: stop it and try the next display.
-            kill "$XVFB_PID" 2>/dev/null || true
-            wait "$XVFB_PID" 2>/dev/null || true
-            XVFB_PID=""
-        fi
-        n=$((n + 1))
+    shown="$(mktemp)"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$shown" >/dev/null 2>&1 </dev/null &
+    XVFB_PID=$!
+    tries=0
+    while [ "$tries" -lt 100 ] && [ ! -s "$shown" ] && kill -0 "$XVFB_PID" 2>/dev/null; do
+        sleep 0.1
+        tries=$((tries + 1))
     done
-    echo "wine: no free X display for Xvfb" >&2
-    return 1
+    n="$(head -n 1 "$shown")"
+    rm -f "$shown"
+    if [ -z "$n" ]; then
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
+        XVFB_PID=""
+        echo "wine: cannot start Xvfb" >&2
+        return 1
+    fi
+    DISPLAY=":$n"
+    export DISPLAY
 }
 
 # The dialogs get real keystrokes, so they never go to the caller's DISPLAY by itself: they
-# use the display ZNT_TEST_DISPLAY names, or else an Xvfb of our own, which the programs
-# this script starts then share through ZNT_TEST_DISPLAY.
+# use the display ZNT_TEST_DISPLAY names, or else an Xvfb of our own. Each test program
+# gets its own: the X server's keyboard focus is one for all its clients, and a program
+# starting on a shared display could take it from another's dialog in the middle of a test.
 wine_display() {
     if [ -n "${ZNT_TEST_DISPLAY:-}" ]; then
         DISPLAY=$ZNT_TEST_DISPLAY
         export DISPLAY
     else
         xvfb_start
-        ZNT_TEST_DISPLAY=$DISPLAY
-        export ZNT_TEST_DISPLAY
     fi
 }
 
