@@ -30,14 +30,15 @@ void DeleteChildren(HKEY hOpened) {
     }
 }
 
-// Deletes parent\child with every key below it, through handles relative to the parent: no
-// path is built, so nothing is allocated and a save's deletions cannot stop half-way.
+// Deletes parent\child with every key below it (without a child: only what is below the
+// parent), through handles relative to the parent: no path is built, so nothing is
+// allocated and a save's deletions cannot stop half-way.
 void DeleteChildTree(HKEY hParent, const char* pszChild) {
     HKEY hOpened = nullptr;
     if (RegOpenKeyExA(hParent, pszChild, 0, kWriteAccess, &hOpened) != ERROR_SUCCESS) return;
     DeleteChildren(hOpened);
     RegCloseKey(hOpened);
-    RegDeleteKeyA(hParent, pszChild);
+    if (pszChild) RegDeleteKeyA(hParent, pszChild);
 }
 
 }  // namespace
@@ -105,11 +106,4 @@ int RegWriteString(HKEY hRoot, const char* pszSubKey, const char* pszValueName, 
     return rc == ERROR_SUCCESS ? 1 : 0;
 }
 
-void RegDeleteKeyTree(HKEY hRoot, const char* pszSubKey) {
-    HKEY hOpened = nullptr;
-    if (RegOpenKeyExA(hRoot, pszSubKey, 0, kWriteAccess, &hOpened) != ERROR_SUCCESS) return;
-    CRegKey key(hRoot, hOpened);
-    DeleteChildren(hOpened);
-    key.Reset();
-    if (pszSubKey) RegDeleteKeyA(hRoot, pszSubKey);
-}
+void RegDeleteKeyTree(HKEY hRoot, const char* pszSubKey) { DeleteChildTree(hRoot, pszSubKey); }

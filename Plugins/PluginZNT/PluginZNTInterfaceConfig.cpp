@@ -308,7 +308,6 @@ DWORD ZanthorDataScanningInterface::SetConfiguration(const BYTE* pData, DWORD cb
         if (!GuardedCopy(blob.data(), pData, cbLength)) return m_nLastResult = DSA_ERROR_EXCEPTION;
         CReceivedSettings settings;
         CReceivedEngineReport report;
-        std::unique_ptr<CSettingsSnapshot> saved;
         std::unique_ptr<CSettingsPlan> plan;
         {
             CAppLockSection section(kLockConfigurationSetup, this);
@@ -334,8 +333,7 @@ DWORD ZanthorDataScanningInterface::SetConfiguration(const BYTE* pData, DWORD cb
                 // Everything the save writes is prepared before the first registry write; if
                 // that fails, the old settings go back in and the registry is not touched.
                 try {
-                    saved = theApp.SnapshotSettings();
-                    plan = theApp.PlanSettings(*saved);
+                    plan = theApp.PlanSettings(*theApp.SnapshotSettings());
                 } catch (...) {
                     settings.Exchange();
                     throw;

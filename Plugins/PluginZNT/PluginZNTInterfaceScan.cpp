@@ -245,20 +245,22 @@ CString ZanthorDataScanningInterface::MakeThreadEventName(const char* pszBase) {
 DWORD ZanthorDataScanningInterface::Verify() {
     DWORD result = DSA_ERROR_REJECTED_ABORT;
     try {
-        if (m_bEnabled && m_config.m_nEngineState >= ENGINE_READY && m_bDataLost) {
-            // Part of the stream was never taken: what was collected cannot stand for it.
-            ForgetLastScan();
-        } else if (m_bEnabled && m_config.m_nEngineState >= ENGINE_READY) {
-            switch (CheckUser()) {
-                case USER_SELECTED:
-                    result = ScanMemory(&m_job);
-                    break;
-                case USER_NOT_SELECTED:
-                    result = DSA_RESULT_PASS;
-                    break;
-                case USER_CHECK_FAILED:
-                    ForgetLastScan();
-                    break;
+        if (m_bEnabled && m_config.m_nEngineState >= ENGINE_READY) {
+            if (m_bDataLost) {
+                // Part of the stream was never taken: what was collected cannot stand for it.
+                ForgetLastScan();
+            } else {
+                switch (CheckUser()) {
+                    case USER_SELECTED:
+                        result = ScanMemory(&m_job);
+                        break;
+                    case USER_NOT_SELECTED:
+                        result = DSA_RESULT_PASS;
+                        break;
+                    case USER_CHECK_FAILED:
+                        ForgetLastScan();
+                        break;
+                }
             }
         } else {
             if (theApp.m_bLogDebug)

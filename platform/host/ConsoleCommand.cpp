@@ -46,13 +46,16 @@ struct CHandOverPipe {
 
 // A frame: the blob's length as 4 bytes, then the blob. What the writer's end of the pipe
 // gave until it closed is a blob only when it is exactly one whole frame.
+void WritePiece(HANDLE hPipe, const void* pData, DWORD cbData) {
+    DWORD cbWritten = 0;
+    if (!::WriteFile(hPipe, pData, cbData, &cbWritten, nullptr) || cbWritten != cbData)
+        throw CHostError("cannot hand a blob over (error " + std::to_string(::GetLastError()) + ")");
+}
+
 void WriteFrame(HANDLE hPipe, const std::vector<BYTE>& blob) {
     const DWORD cbBlob = DWORD(blob.size());
-    std::vector<BYTE> frame(reinterpret_cast<const BYTE*>(&cbBlob), reinterpret_cast<const BYTE*>(&cbBlob) + 4);
-    frame.insert(frame.end(), blob.begin(), blob.end());
-    DWORD cbWritten = 0;
-    if (!::WriteFile(hPipe, frame.data(), DWORD(frame.size()), &cbWritten, nullptr) || cbWritten != frame.size())
-        throw CHostError("cannot hand a blob over (error " + std::to_string(::GetLastError()) + ")");
+    WritePiece(hPipe, &cbBlob, sizeof cbBlob);
+    WritePiece(hPipe, blob.data(), cbBlob);
 }
 
 std::vector<BYTE> ReadToEnd(HANDLE hPipe) {

@@ -8,15 +8,14 @@
 
 namespace {
 
-const HKEY kRoot = HKEY_LOCAL_MACHINE;
 // A key path that a stand-in name can have; longer bases make no key.
 constexpr size_t kKeyPathChars = 1024;
 
 // Whether the key is made now. The list's key was emptied first, so a key that exists
 // already (the registry compares names without letter case) belongs to an earlier item.
 bool CreateFreshKey(const char* pszKey) {
-    if (RegKeyExists(kRoot, pszKey)) return false;
-    CUniqueKey created(RegOpenOrCreateKey(kRoot, pszKey, FALSE));
+    if (RegKeyExists(kSettingsRoot, pszKey)) return false;
+    CUniqueKey created(RegOpenOrCreateKey(kSettingsRoot, pszKey, FALSE));
     return bool(created);
 }
 
@@ -32,7 +31,7 @@ bool MakeFreshKey(const std::string& preferred, const std::string& standInBase, 
                          : std::snprintf(path, sizeof path, "%s %d", standInBase.c_str(), n);
         if (cch < 0 || size_t(cch) >= sizeof path) return false;
         if (CreateFreshKey(path)) return true;
-        if (!RegKeyExists(kRoot, path)) return false;  // else an earlier item's real name
+        if (!RegKeyExists(kSettingsRoot, path)) return false;  // else an earlier item's real name
     }
 }
 
@@ -72,16 +71,16 @@ void CSettingsPlan::Run() const noexcept {
         const char* key = step.bInFreshKey ? freshKey : step.key.c_str();
         switch (step.kind) {
             case DELETE_TREE:
-                RegDeleteKeyTree(kRoot, key);
+                RegDeleteKeyTree(kSettingsRoot, key);
                 break;
             case DWORD_VALUE:
-                RegWriteDWORD(kRoot, key, step.pszName, step.dwValue);
+                RegWriteDWORD(kSettingsRoot, key, step.pszName, step.dwValue);
                 break;
             case TEXT_VALUE:
-                RegWriteString(kRoot, key, step.pszName, step.text.c_str());
+                RegWriteString(kSettingsRoot, key, step.pszName, step.text.c_str());
                 break;
             case SEALED_VALUE:
-                WriteProtectedString(kRoot, key, step.pszName, step.text);
+                WriteProtectedString(kSettingsRoot, key, step.pszName, step.text);
                 break;
             case FRESH_KEY:
                 bFreshKey = MakeFreshKey(step.key, step.text, freshKey);

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// The root of the service's settings, where the plan writes and the settings are read.
+inline const HKEY kSettingsRoot = HKEY_LOCAL_MACHINE;
+
 class CSettingsPlan {
 public:
     void DeleteTree(const std::string& key);

@@ -11,8 +11,6 @@
 
 namespace {
 
-const HKEY kRoot = HKEY_LOCAL_MACHINE;
-
 struct FlagValue {
     const char* name;
     BYTE CPluginConfig::*member;
@@ -78,11 +76,11 @@ std::string ProxyKey() { return KeyPath("UpdaterProxySettings"); }
 std::string UpdateUrlListKey() { return KeyPath("Update URL List"); }
 
 DWORD ReadDword(const std::string& key, const char* name, DWORD def) {
-    return RegReadDWORD(kRoot, key.c_str(), name, def);
+    return RegReadDWORD(kSettingsRoot, key.c_str(), name, def);
 }
 BYTE ReadFlag(const std::string& key, const char* name, DWORD def) { return ReadDword(key, name, def) ? 1 : 0; }
 std::string ReadText(const std::string& key, const char* name, const std::string& def) {
-    return RegReadString(kRoot, key.c_str(), name, def.c_str()).ToStdString();
+    return RegReadString(kSettingsRoot, key.c_str(), name, def.c_str()).ToStdString();
 }
 
 std::string Numbered(const std::string& key, const char* pszPrefix, int n) {
@@ -103,7 +101,7 @@ void PlanResponseKey(CSettingsPlan& plan, const CResponseTemplate& t) {
 }
 
 void LoadUserEntries() {
-    CRegKeyEnum entries(kRoot, AccessRightsKey().c_str());
+    CRegKeyEnum entries(kSettingsRoot, AccessRightsKey().c_str());
     for (const char* sub = entries.Next(); sub; sub = entries.Next()) {
         std::string key = AccessRightsKey() + "\\" + sub;
         BYTE bGroup = ReadFlag(key, "Group", 0);
@@ -116,7 +114,7 @@ void LoadUserEntries() {
 
 void LoadOverrides(std::list<COverride>& overrides) {
     overrides.clear();
-    CRegKeyEnum entries(kRoot, OverridesKey().c_str());
+    CRegKeyEnum entries(kSettingsRoot, OverridesKey().c_str());
     for (const char* sub = entries.Next(); sub; sub = entries.Next()) {
         std::string key = OverridesKey() + "\\" + sub;
         COverride o;
@@ -130,7 +128,7 @@ void LoadOverrides(std::list<COverride>& overrides) {
 
 void LoadResponses(CResponseTemplateMap& responses) {
     responses.m_map.clear();
-    CRegKeyEnum entries(kRoot, ResponsesKey().c_str());
+    CRegKeyEnum entries(kSettingsRoot, ResponsesKey().c_str());
     for (const char* sub = entries.Next(); sub; sub = entries.Next()) {
         std::string key = ResponsesKey() + "\\" + sub;
         UINT code = UINT(ReadDword(key, "Code", 0));
@@ -149,7 +147,7 @@ void LoadProxy(CUpdaterProxy& proxy) {
     proxy.SetAddress(ReadText(key, "Address", proxy.m_strAddress).c_str());
     proxy.m_block.nPort = INT32(ReadDword(key, "Port", DWORD(proxy.m_block.nPort)));
     proxy.SetLoginName(ReadText(key, "LoginName", proxy.m_strLoginName).c_str());
-    proxy.SetPassword(ReadProtectedString(kRoot, key.c_str(), "Password", proxy.m_strPassword).c_str());
+    proxy.SetPassword(ReadProtectedString(kSettingsRoot, key.c_str(), "Password", proxy.m_strPassword).c_str());
 }
 
 void PlanUserEntries(CSettingsPlan& plan, const std::vector<SavedUserEntry>& users, BYTE bApplyToAllUsers) {
@@ -202,8 +200,8 @@ void PlanResponses(CSettingsPlan& plan, const CResponseTemplateMap& responses) {
 }  // namespace
 
 bool CPluginApp::LoadSettings() {
-    bool bAccessRights = RegKeyExists(kRoot, AccessRightsKey().c_str()) != 0;
-    m_bSessionLoggingCapable = int(RegReadDWORD(kRoot, kHostSettingsKey, kSessionLoggingCapableValue, 0));
+    bool bAccessRights = RegKeyExists(kSettingsRoot, AccessRightsKey().c_str()) != 0;
+    m_bSessionLoggingCapable = int(RegReadDWORD(kSettingsRoot, kHostSettingsKey, kSessionLoggingCapableValue, 0));
 
     const std::string plugin(kPluginKey);
     m_nAutoRefresh = int(ReadDword(plugin, "AutoRefresh", 1));
@@ -220,9 +218,9 @@ bool CPluginApp::LoadSettings() {
     bool bUserChoices = bAccessRights && g_userList.m_nUsers + g_userList.m_nGroups > 0;
 
     LoadOverrides(m_config.m_overrides);
-    if (RegKeyExists(kRoot, ResponsesKey().c_str())) LoadResponses(m_config.m_responses);
+    if (RegKeyExists(kSettingsRoot, ResponsesKey().c_str())) LoadResponses(m_config.m_responses);
     EnsureBuiltInResponses();
-    RegDeleteKeyTree(kRoot, UpdateUrlListKey().c_str());
+    RegDeleteKeyTree(kSettingsRoot, UpdateUrlListKey().c_str());
 
     DWORD options = ReadDword(LoggingKey(), "Options", 7);
     m_bLoggingEnabled = int(ReadDword(LoggingKey(), "Enabled", 1));

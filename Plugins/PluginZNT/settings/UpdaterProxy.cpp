@@ -15,9 +15,7 @@ CUpdaterProxy& CUpdaterProxy::operator=(const CUpdaterProxy& other) {
     m_strPassword = other.m_strPassword;
     m_strLoginName = other.m_strLoginName;
     m_block = other.m_block;
-    m_block.pszAddress = m_strAddress.c_str();
-    m_block.pszLoginName = m_strLoginName.c_str();
-    m_block.pszPassword = m_strPassword.c_str();
+    PointBlockAtStrings();
     return *this;
 }
 
@@ -26,11 +24,14 @@ void CUpdaterProxy::Swap(CUpdaterProxy& other) noexcept {
     m_strPassword.swap(other.m_strPassword);
     m_strLoginName.swap(other.m_strLoginName);
     std::swap(m_block, other.m_block);
-    for (CUpdaterProxy* p : {this, &other}) {
-        p->m_block.pszAddress = p->m_strAddress.c_str();
-        p->m_block.pszLoginName = p->m_strLoginName.c_str();
-        p->m_block.pszPassword = p->m_strPassword.c_str();
-    }
+    PointBlockAtStrings();
+    other.PointBlockAtStrings();
+}
+
+void CUpdaterProxy::PointBlockAtStrings() noexcept {
+    m_block.pszAddress = m_strAddress.c_str();
+    m_block.pszLoginName = m_strLoginName.c_str();
+    m_block.pszPassword = m_strPassword.c_str();
 }
 
 void CUpdaterProxy::SetAddress(const char* pszAddress) {

@@ -24,4 +24,7 @@ public:
     std::string m_strPassword;
     std::string m_strLoginName;
     UpdaterProxyBlock m_block;
+
+private:
+    void PointBlockAtStrings() noexcept;
 };

@@ -29,11 +29,13 @@ struct PendingGroup {
 using PendingGroups = std::deque<PendingGroup>;
 constexpr size_t kNoParent = size_t(-1);
 
-int AddTo(CUserMap& map, const char* pszName, const char* pszDescription, INT32 bGroup, INT32 nState,
-          INT32 hostFlag, INT32 hostValue) {
-    if (map.count(pszName)) return 0;
-    map.emplace(pszName, std::make_unique<CUserEntry>(pszName, pszDescription, bGroup, nState, hostFlag, hostValue));
-    return 1;
+// The new entry, or null when the name exists.
+CUserEntry* AddTo(CUserMap& map, const char* pszName, const char* pszDescription, INT32 bGroup, INT32 nState,
+                  INT32 hostFlag, INT32 hostValue) {
+    if (map.count(pszName)) return nullptr;
+    auto added = map.emplace(
+        pszName, std::make_unique<CUserEntry>(pszName, pszDescription, bGroup, nState, hostFlag, hostValue));
+    return added.first->second.get();
 }
 
 CUserEntry* FindIn(const CUserMap& map, const char* pszName) {
@@ -90,9 +92,7 @@ void BuildTree(const std::map<std::string, INT32>& kept, DWORD count, const Host
         AddRecords(none, r->memberCount, r->members, nNewState, level, pending,
                    [entry](const char* name, const char* description, INT32 bGroup, INT32 state, INT32 hostFlag,
                            INT32 hostValue) {
-                       return entry->AddChild(name, description, bGroup, state, hostFlag, hostValue)
-                                  ? entry->FindChild(name)
-                                  : nullptr;
+                       return AddTo(entry->m_members, name, description, bGroup, state, hostFlag, hostValue);
                    });
     }
 }
@@ -186,20 +186,17 @@ CUserEntry::CUserEntry(const char* pszName, const char* pszDescription, INT32 bG
 
 int CUserEntry::AddChild(const char* pszName, const char* pszDescription, INT32 bGroup, INT32 nState,
                          INT32 hostFlag, INT32 hostValue) {
-    return AddTo(m_members, pszName, pszDescription, bGroup, nState, hostFlag, hostValue);
+    return AddTo(m_members, pszName, pszDescription, bGroup, nState, hostFlag, hostValue) ? 1 : 0;
 }
 
 CUserEntry* CUserEntry::FindChild(const char* pszName) const { return FindIn(m_members, pszName); }
 
 void CUserEntry::SetChildren(DWORD count, const HostUserRecord* const* records, INT32 nNewState) {
-    CUserEntry fresh(m_strName.c_str(), "", 0, 0, 0, 0);
+    CUserMap fresh;
     BuildTree(SelectedStates(m_members), count, records, nNewState,
               [&fresh](const char* name, const char* description, INT32 bGroup, INT32 state, INT32 hostFlag,
-                       INT32 hostValue) {
-                  return fresh.AddChild(name, description, bGroup, state, hostFlag, hostValue) ? fresh.FindChild(name)
-                                                                                               : nullptr;
-              });
-    m_members.swap(fresh.m_members);
+                       INT32 hostValue) { return AddTo(fresh, name, description, bGroup, state, hostFlag, hostValue); });
+    m_members.swap(fresh);
 }
 
 int CUserList::Add(const char* pszName, const char* pszDescription, INT32 bGroup, INT32 nState, INT32 hostFlag,
