@@ -52,3 +52,5 @@ using CUniqueBitmap = CUniqueResource<HBITMAP, &::DeleteObject>;
 using CUniqueBrush = CUniqueResource<HBRUSH, &::DeleteObject>;
 using CUniqueMenu = CUniqueResource<HMENU, &::DestroyMenu>;
 using CUniqueImageList = CUniqueResource<HIMAGELIST, &::ImageList_Destroy>;
+// A window that no view stands for, such as a message-only one.
+using CUniqueWindow = CUniqueResource<HWND, &::DestroyWindow>;

@@ -1,5 +1,6 @@
 #include "Plugins/PluginZNT/console/FileScanThread.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cwctype>
@@ -37,6 +38,11 @@ std::wstring Wide(const std::string& text) {
 // The ANSI form; false when it would not name these very characters (a best-fit look-alike
 // or a character the code page lacks).
 bool ExactAnsi(const std::wstring& wide, std::string& ansi) {
+    // Plain ASCII stands for itself in every ANSI code page: most names need no conversion.
+    if (std::all_of(wide.begin(), wide.end(), [](wchar_t ch) { return ch < 0x80; })) {
+        ansi.assign(wide.begin(), wide.end());
+        return true;
+    }
     BOOL usedDefault = FALSE;
     int n = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), int(wide.size()), nullptr, 0, nullptr,
                                   &usedDefault);

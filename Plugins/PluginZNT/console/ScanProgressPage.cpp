@@ -180,9 +180,11 @@ bool CScanProgressPage::StartScan(const char* pszPath, CQuickScanPage*) {
     m_pWorker->m_nMode = (m_bSubFolders ? SCAN_MODE_RECURSE : 0) | (m_nAction == QUICK_SCAN_CLEAN ? SCAN_MODE_CURE : 0);
     // Not tested: a worker without a thread leaves the page running until the dialog ends.
     // Records that cannot reach the record window come to the page itself.
-    m_pWorker->Start(WM_SCAN_PROGRESS, m_recordWindow ? m_recordWindow.Get() : m_hWnd);
+    m_pWorker->Start(WM_SCAN_PROGRESS, RecordTarget());
     return true;
 }
+
+HWND CScanProgressPage::RecordTarget() const { return m_recordWindow ? m_recordWindow.Get() : m_hWnd; }
 
 bool CScanProgressPage::StopScan() {
     if (!m_pWorker) return false;
@@ -234,7 +236,7 @@ bool CScanProgressPage::StopAndDrain() {
 }
 
 void CScanProgressPage::HandleWaitingRecords() {
-    HWND hRecords = m_recordWindow ? m_recordWindow.Get() : m_hWnd;
+    HWND hRecords = RecordTarget();
     MSG msg;
     while (hRecords && ::PeekMessageA(&msg, hRecords, WM_SCAN_PROGRESS, WM_SCAN_PROGRESS, PM_REMOVE)) {
         auto* pJob = reinterpret_cast<CScanJob*>(msg.wParam);

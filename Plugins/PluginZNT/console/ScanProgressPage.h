@@ -12,8 +12,6 @@
 
 class CQuickScanPage;
 
-using CUniqueWindow = CUniqueResource<HWND, &::DestroyWindow>;
-
 class CScanProgressPage : public CPluginPage {
 public:
     CScanProgressPage();
@@ -118,6 +116,9 @@ private:
     bool DiscardScan();
     // Buttons, end time, title and the Quick scan page's controls of a scan that is over.
     void ShowScanOver();
+
+    // Where the worker's records go: the record window, or the page itself without one.
+    HWND RecordTarget() const;
 
     // A message-only window of the page that takes the worker's records: the framework's
     // routing of each message to the page costs the system several look-ups a record.
